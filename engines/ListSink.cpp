@@ -1,0 +1,203 @@
+#include "engines/ListSink.h"
+
+#include "batch/BatchRun.h"
+#include "batch/OdbcCatalog.h"
+#include "batch/OdbcDatabaseError.h"
+#include "batch/OdbcIdentifier.h"
+#include "batch/SqlValue.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qeltraq {
+
+namespace {
+
+constexpr const char* ReturnedText = "Here is the error message that it returned:";
+
+bool TableExists(const odbc::Connection& connection, const std::string& name) {
+    // A table list that fails counts as "no such table"; CREATE then says what the database thinks.
+    const std::vector<std::string> tables = odbc::ListTables(connection);
+    return std::find(tables.begin(), tables.end(), name) != tables.end();
+}
+
+} // namespace
+
+std::string CreateListTableText(const ListDefinition& list) {
+    std::string text = "CREATE TABLE " + odbc::QuoteIdentifier(list.Name) + " (";
+    bool first = true;
+    for (const ListColumn& column : list.Columns) {
+        if (!first) {
+            text += ',';
+        }
+        first = false;
+        text += column.Name;
+        text.append(static_cast<std::size_t>(std::max(column.Tabs, 0)), '\t');
+        text += column.Type;
+    }
+    text += ')';
+    return text;
+}
+
+std::string InsertListRowText(const ListDefinition& list) {
+    std::string text = "INSERT INTO " + odbc::QuoteIdentifier(list.Name) + " VALUES (";
+    for (std::size_t i = 0; i < list.Columns.size(); ++i) {
+        text += i == 0 ? "?" : ", ?";
+    }
+    text += ')';
+    return text;
+}
+
+std::string ListLine(std::span<const std::string_view> values) {
+    std::string line;
+    bool first = true;
+    for (std::string_view value : values) {
+        if (!first) {
+            line += ',';
+        }
+        first = false;
+        AppendQuoted(line, value);
+    }
+    line += '\n';
+    return line;
+}
+
+void ListSink::Reset(ListDefinition list) {
+    int ignored = 0;
+    file_.Close(ignored);
+    insert_ = odbc::PreparedStatement{};
+    mode_ = Mode::Closed;
+    list_ = std::move(list);
+}
+
+bool ListSink::Open(BatchRun& run, ListDefinition list) {
+    if (run.Output().WriteToTextFiles != 0) {
+        return OpenListFile(run, std::move(list));
+    }
+    return CreateListTable(run, std::move(list));
+}
+
+bool ListSink::CreateListTable(BatchRun& run, ListDefinition list) {
+    Reset(std::move(list));
+    const odbc::Connection& connection = run.Connection();
+
+    if (TableExists(connection, list_.Name)) {
+        run.AddMessage("Deleting old table " + list_.Name + "...");
+        try {
+            connection.Execute("DROP TABLE " + odbc::QuoteIdentifier(list_.Name));
+        } catch (const odbc::DatabaseError& error) {
+            run.AddMessage("The database did not allow the deletion of the table.");
+            run.AddMessage(ReturnedText);
+            run.AddMessage(error.what());
+            run.EndJob();
+            return false;
+        }
+        run.AddMessage("Table deleted.");
+        run.AddMessage("");
+    }
+
+    if (!list_.CreatingMessage.empty()) {
+        run.AddMessage(list_.CreatingMessage);
+    }
+    try {
+        connection.Execute(CreateListTableText(list_));
+    } catch (const odbc::DatabaseError& error) {
+        run.AddMessage("The database did not allow the creation of the table.");
+        run.AddMessage(ReturnedText);
+        run.AddMessage(error.what());
+        run.EndJob();
+        return false;
+    }
+    run.AddMessage("Table Created.");
+    run.AddMessage("");
+    mode_ = Mode::Table;
+    return true;
+}
+
+bool ListSink::OpenListFile(BatchRun& run, ListDefinition list) {
+    Reset(std::move(list));
+    if (!list_.AlertText.empty()) {
+        run.Monitor().Alert(list_.AlertText, list_.AlertCaption);
+    }
+    const std::optional<std::string> path =
+        run.Prompts().ChooseSaveFile("Text Files (*.txt)|*.txt||", "*.txt", list_.Name);
+    if (!path) {
+        run.EndJob();
+        return false;
+    }
+    int error = 0;
+    if (!file_.Open(*path, error)) {
+        ReportFileFailure(run, "Could not open " + list_.FunctionId + " " + list_.FileKind + ".", error);
+        run.EndJob();
+        return false;
+    }
+    run.AddMessage("Opened " + list_.FunctionId + " " + list_.FileKind + " " + *path);
+    run.AddMessage("");
+    mode_ = Mode::Text;
+    return true;
+}
+
+bool ListSink::WriteRow(BatchRun& run, std::span<const std::string_view> values) {
+    if (!run.ContinueUnlessCancelled()) {
+        return false;
+    }
+    if (mode_ == Mode::Text) {
+        return WriteListRowToText(run, values);
+    }
+    return WriteListRowToTable(run, values);
+}
+
+bool ListSink::WriteListRowToTable(BatchRun& run, std::span<const std::string_view> values) {
+    odbc::Diagnostic diag;
+    bool written = false;
+    if (values.size() == list_.Columns.size() &&
+        (insert_ || insert_.Prepare(run.Connection(), InsertListRowText(list_), diag))) {
+        std::vector<odbc::Parameter> parameters;
+        parameters.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const bool number = list_.Columns[i].Kind == ListValueKind::Number;
+            parameters.push_back(
+                {values[i], false, number ? SQLSMALLINT{SQL_INTEGER} : SQLSMALLINT{SQL_VARCHAR}});
+        }
+        written = insert_.Execute(parameters, diag);
+    }
+    if (!written) {
+        run.AddMessage("The database did not allow the addition of a record.");
+        run.AddMessage(ReturnedText);
+        run.AddDiagnostic(diag, false);
+        run.EndJob();
+        return false;
+    }
+    return run.RowWritten();
+}
+
+bool ListSink::WriteListRowToText(BatchRun& run, std::span<const std::string_view> values) {
+    int error = 0;
+    if (!file_.Write(ListLine(values), error)) {
+        ReportFileFailure(run, "Could not write to " + list_.FunctionId + " " + list_.FileKind + ".", error);
+        // Reported once: the job end that follows closes the list again and must not repeat it.
+        int ignored = 0;
+        file_.Close(ignored);
+        run.EndJob();
+        return false;
+    }
+    return true;
+}
+
+bool ListSink::Close(BatchRun& run) {
+    mode_ = Mode::Closed;
+    insert_ = odbc::PreparedStatement{};
+    int error = 0;
+    if (!file_.Close(error)) {
+        ReportFileFailure(run, "Could not write to " + list_.FunctionId + " " + list_.FileKind + ".", error);
+        return false;
+    }
+    return true;
+}
+
+void ListSink::ReportFileFailure(BatchRun& run, const std::string& first, int error) {
+    run.AddMessage(first);
+    run.AddMessage(OctalCause(error));
+}
+
+} // namespace qeltraq

@@ -1,0 +1,108 @@
+#pragma once
+// The secondary list of an engine (address ranges, BINs, auxiliary nodes, auxiliary segments, intersections):
+// a list table in the run's database or a list text file, one row or line per list entry, the record id
+// first. The lists differ only in data (name, columns, messages, prompt), so every engine describes its list
+// with a ListDefinition and lets one ListSink do the work.
+//
+// How an engine uses it:
+//
+//   bool MyEngine::OpenLists(BatchRun& run) {
+//       if (listOptionOff) return true;
+//       ListDefinition list;
+//       list.Name = Config().MyListTable.Value;            // table name, or the file name the job holds
+//       list.Columns = {{"InputTableRecord", 1, "INTEGER", ListValueKind::Number}, ...};
+//       list.CreatingMessage = "Creating new ... Table " + list.Name + "...";   // or empty: no message
+//       list.AlertText = "Please specify a filename for the ... list.";        // or empty: no alert
+//       list.FunctionId = FunctionId();
+//       return list_.Open(run, std::move(list));            // table or file, by WriteToTextFiles
+//   }
+//   bool MyEngine::CloseLists(BatchRun& run) { return list_.Close(run); }
+//
+//   // after the common part accepted the row, per entry:
+//   const std::string id = std::to_string(recordId);
+//   const std::string_view values[] = {id, WorkAreaText(WorkArea2(), 250, 7), ...};
+//   if (!list_.WriteRow(run, values)) return false;       // checks Cancel first; ends the job on failure
+//
+// Values are given as text in column order, numbers in decimal. The table form binds them as parameters
+// of one INSERT prepared once per run (numbers as integers, text as character data); the text form writes
+// every value between double quotes, a double quote inside doubled, and ends the line with one line feed.
+// Every failure has been reported in the message list and the job ended by the time a call returns false.
+
+#include "batch/OdbcPreparedStatement.h"
+#include "batch/TextFile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qeltraq {
+
+class BatchRun;
+
+enum class ListValueKind { Number, Text };
+
+// One column of a list table: its name, the tab characters between name and type, and the type text.
+struct ListColumn {
+    std::string Name;
+    int Tabs = 1;
+    std::string Type;
+    ListValueKind Kind = ListValueKind::Text;
+};
+
+struct ListDefinition {
+    // The table name, or in text mode the file name suggested to the save dialog.
+    std::string Name;
+    std::vector<ListColumn> Columns;
+    // Shown after the old table is dropped and before the table is created; nothing when empty.
+    std::string CreatingMessage;
+    // Shown before the save dialog; nothing when empty. An empty caption leaves the monitor's own.
+    std::string AlertText;
+    std::string AlertCaption;
+    // The engine's function identifier and the kind of file, for "Opened F1A extended data file PATH".
+    std::string FunctionId;
+    std::string FileKind = "extended data file";
+};
+
+// "CREATE TABLE \"NAME\" (" + each column's name, tabs and type, joined by "," + ")".
+std::string CreateListTableText(const ListDefinition& list);
+// "INSERT INTO \"NAME\" VALUES (?, ?, ...)" with one placeholder per column.
+std::string InsertListRowText(const ListDefinition& list);
+// One line of the list file: the values quoted and joined by ",", ended by a line feed.
+std::string ListLine(std::span<const std::string_view> values);
+
+class ListSink {
+  public:
+    // Prepares the list for a run: the list file when the run writes text files, else the list table.
+    bool Open(BatchRun& run, ListDefinition list);
+    // Drops an existing table of the name and creates it anew.
+    bool CreateListTable(BatchRun& run, ListDefinition list);
+    // Shows the prompt and the save dialog and creates the chosen file.
+    bool OpenListFile(BatchRun& run, ListDefinition list);
+
+    // Checks Cancel, then writes one row in the form chosen when the list was opened.
+    bool WriteRow(BatchRun& run, std::span<const std::string_view> values);
+    bool WriteListRowToTable(BatchRun& run, std::span<const std::string_view> values);
+    bool WriteListRowToText(BatchRun& run, std::span<const std::string_view> values);
+
+    // Closes the list file if one is open (a table needs nothing). False, with a message, when data still
+    // buffered could not be written; it never ends the job, since it runs while a job ends.
+    bool Close(BatchRun& run);
+
+    bool IsOpen() const { return mode_ != Mode::Closed; }
+    const ListDefinition& Definition() const { return list_; }
+
+  private:
+    enum class Mode { Closed, Table, Text };
+
+    void Reset(ListDefinition list);
+    void ReportFileFailure(BatchRun& run, const std::string& first, int error);
+
+    ListDefinition list_;
+    Mode mode_ = Mode::Closed;
+    odbc::PreparedStatement insert_; // prepared at the first row of a run
+    TextFile file_;
+};
+
+} // namespace qeltraq
