@@ -1,0 +1,109 @@
+#include "batch/OdbcCatalog.h"
+
+#include "batch/OdbcData.h"
+
+#include <sqlext.h>
+
+namespace qeltraq::odbc {
+
+namespace {
+
+// Catalogue result set column numbers.
+constexpr SQLUSMALLINT TableNameColumn = 3;
+constexpr SQLUSMALLINT ColumnNameColumn = 4;
+constexpr SQLUSMALLINT DataTypeColumn = 5;
+constexpr SQLUSMALLINT TypeNameColumn = 6;
+constexpr SQLUSMALLINT ColumnSizeColumn = 7;
+
+template <typename T>
+bool GetNumber(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value, Diagnostic& diag) {
+    SQLLEN indicator = 0;
+    value = 0;
+    const SQLRETURN rc = SQLGetData(statement, column, cType, &value, sizeof value, &indicator);
+    if (rc != SQL_SUCCESS) {
+        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
+    }
+    if (indicator == SQL_NULL_DATA) {
+        value = 0;
+    }
+    return Succeeded(rc);
+}
+
+} // namespace
+
+std::vector<std::string> ListTables(const Connection& connection) {
+    std::vector<std::string> tables;
+    Diagnostic diag;
+    ListTables(connection, tables, diag);
+    return tables;
+}
+
+bool ListTables(const Connection& connection, std::vector<std::string>& tables, Diagnostic& diag) {
+    tables.clear();
+    const Statement statement = connection.NewStatement(diag);
+    if (!statement) {
+        return false;
+    }
+    SQLRETURN rc = SQLTables(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (rc != SQL_SUCCESS) {
+        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
+    }
+    if (!Succeeded(rc)) {
+        return false;
+    }
+    std::string name;
+    bool isNull = false;
+    while (Succeeded(rc = SQLFetch(statement.Get()))) {
+        if (!GetText(statement.Get(), TableNameColumn, name, isNull, diag)) {
+            return false;
+        }
+        if (!isNull) {
+            tables.push_back(name);
+        }
+    }
+    if (rc != SQL_NO_DATA) {
+        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
+        return false;
+    }
+    return true;
+}
+
+bool ListColumns(const Connection& connection, const std::string& table, std::vector<ColumnInfo>& columns,
+                 Diagnostic& diag) {
+    columns.clear();
+    const Statement statement = connection.NewStatement(diag);
+    if (!statement) {
+        return false;
+    }
+    std::string name = table;
+    SQLRETURN rc = SQLColumns(statement.Get(), nullptr, 0, nullptr, 0,
+                              reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS, nullptr, 0);
+    if (rc != SQL_SUCCESS) {
+        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
+    }
+    if (!Succeeded(rc)) {
+        return false;
+    }
+    std::string tableName;
+    bool isNull = false;
+    while (Succeeded(rc = SQLFetch(statement.Get()))) {
+        ColumnInfo column;
+        if (!GetText(statement.Get(), TableNameColumn, tableName, isNull, diag) ||
+            !GetText(statement.Get(), ColumnNameColumn, column.Name, isNull, diag) ||
+            !GetNumber(statement.Get(), DataTypeColumn, SQL_C_SSHORT, column.DataType, diag) ||
+            !GetText(statement.Get(), TypeNameColumn, column.TypeName, isNull, diag) ||
+            !GetNumber(statement.Get(), ColumnSizeColumn, SQL_C_SLONG, column.ColumnSize, diag)) {
+            return false;
+        }
+        if (tableName == table) {
+            columns.push_back(std::move(column));
+        }
+    }
+    if (rc != SQL_NO_DATA) {
+        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
+        return false;
+    }
+    return true;
+}
+
+} // namespace qeltraq::odbc

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "batch/OdbcConnection.h"
+#include "batch/OdbcDiagnostic.h"
+
+#include <sql.h>
+
+#include <string>
+#include <vector>
+
+namespace qeltraq::odbc {
+
+// The name of every table and view of the database, in the driver's order. Empty when the driver
+// cannot list them.
+std::vector<std::string> ListTables(const Connection& connection);
+
+// The same, with the diagnostic of a failure. TABLES holds whatever was fetched before it.
+bool ListTables(const Connection& connection, std::vector<std::string>& tables, Diagnostic& diag);
+
+// One column of a table as the driver describes it.
+struct ColumnInfo {
+    std::string Name;
+    SQLSMALLINT DataType = 0;
+    std::string TypeName;
+    SQLINTEGER ColumnSize = 0;
+};
+
+// The columns of TABLE in the driver's order. The name is given as it is, unquoted; rows that the
+// driver's name pattern matches but that belong to another table (an '_' or '%' in the name) are left
+// out. False with the diagnostic when there is no statement handle or the query fails.
+bool ListColumns(const Connection& connection, const std::string& table, std::vector<ColumnInfo>& columns,
+                 Diagnostic& diag);
+
+} // namespace qeltraq::odbc

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "batch/OdbcDatabaseError.h"
+#include "batch/OdbcDiagnostic.h"
+#include "batch/OdbcEnvironment.h"
+#include "batch/OdbcHandle.h"
+#include "batch/OdbcStatement.h"
+
+#include <sql.h>
+
+#include <string>
+
+namespace qeltraq::odbc {
+
+// One database connection. Disconnects (rolling back an open manual transaction) and frees on
+// destruction; the environment must outlive it and it must outlive its statements.
+class Connection {
+  public:
+    // Throws DatabaseError when the driver manager gives no connection handle.
+    explicit Connection(const Environment& environment);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    ~Connection();
+
+    // CONN is an ODBC connection string, or a data source name when it holds no '=' (then "DSN=" + name).
+    // The driver is never allowed to prompt. A connection already open is closed first.
+    bool Open(const std::string& conn, Diagnostic& diag);
+    void Close();
+    bool IsOpen() const { return connected_; }
+
+    SQLHDBC Get() const { return static_cast<SQLHDBC>(handle_.Get()); }
+
+    // A new statement handle on this connection; an empty Statement and the connection's diagnostic
+    // when the driver gives none.
+    Statement NewStatement(Diagnostic& diag) const;
+
+    // Runs a statement whose results are of no interest (table definitions): executes it directly and
+    // reads and drops every row of every result set. Throws DatabaseError with the driver's messages.
+    void Execute(const std::string& sql) const;
+
+    bool SetAutoCommit(bool on, Diagnostic& diag) const;
+    bool Commit(Diagnostic& diag) const;
+    bool Rollback(Diagnostic& diag) const;
+
+  private:
+    bool EndTransaction(SQLSMALLINT completion, Diagnostic& diag) const;
+
+    Handle<SQL_HANDLE_DBC> handle_;
+    bool connected_ = false;
+};
+
+} // namespace qeltraq::odbc

@@ -1,0 +1,52 @@
+#include "batch/OdbcData.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+
+namespace qeltraq::odbc {
+
+bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag) {
+    value.clear();
+    isNull = false;
+    // The first read guesses; when the driver tells the full length, the rest is read in one go.
+    std::size_t partSize = 1024;
+    for (;;) {
+        const std::size_t offset = value.size();
+        value.resize(offset + partSize);
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, value.data() + offset,
+                                        static_cast<SQLLEN>(partSize), &indicator);
+        if (rc == SQL_NO_DATA) {
+            // Every part has been read already.
+            value.resize(offset);
+            return true;
+        }
+        if (rc != SQL_SUCCESS) {
+            diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
+        }
+        if (!Succeeded(rc)) {
+            value.resize(offset);
+            return false;
+        }
+        if (indicator == SQL_NULL_DATA) {
+            value.clear();
+            isNull = true;
+            return true;
+        }
+        const std::size_t room = partSize - 1;
+        if (indicator == SQL_NO_TOTAL && rc == SQL_SUCCESS) {
+            value.resize(offset + ::strnlen(value.data() + offset, room));
+            return true;
+        }
+        if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) <= room) {
+            value.resize(offset + static_cast<std::size_t>(indicator));
+            return true;
+        }
+        // Cut at the buffer's end: keep what came and read on.
+        value.resize(offset + room);
+        partSize = indicator == SQL_NO_TOTAL ? partSize * 2 : static_cast<std::size_t>(indicator) - room + 1;
+    }
+}
+
+} // namespace qeltraq::odbc

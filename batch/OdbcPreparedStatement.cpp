@@ -1,0 +1,154 @@
+#include "batch/OdbcPreparedStatement.h"
+
+#include <algorithm>
+
+namespace qeltraq::odbc {
+
+namespace {
+
+struct Precision {
+    SQLULEN ColumnSize;
+    SQLSMALLINT DecimalDigits;
+};
+
+// Digits after the decimal point of a number written as text.
+SQLSMALLINT Scale(std::string_view text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos) {
+        return 0;
+    }
+    const std::size_t end = text.find_first_not_of("0123456789", point + 1);
+    const std::size_t digits = (end == std::string_view::npos ? text.size() : end) - point - 1;
+    return static_cast<SQLSMALLINT>(std::min<std::size_t>(digits, 38));
+}
+
+// The column size and decimal digits announced with a parameter; drivers reject a zero size for character
+// data, and for decimal numbers use the digits to keep the fraction.
+Precision PrecisionFor(const Parameter& param) {
+    switch (param.SqlType) {
+    case SQL_BIT:
+        return {1, 0};
+    case SQL_TINYINT:
+        return {3, 0};
+    case SQL_SMALLINT:
+        return {5, 0};
+    case SQL_INTEGER:
+        return {10, 0};
+    case SQL_BIGINT:
+        return {19, 0};
+    case SQL_REAL:
+        return {7, 0};
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return {15, 0};
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: {
+        const SQLSMALLINT scale = param.IsNull ? 0 : Scale(param.Text);
+        return {38, scale};
+    }
+    case SQL_TYPE_DATE:
+        return {10, 0};
+    case SQL_TYPE_TIME:
+        return {8, 0};
+    case SQL_TYPE_TIMESTAMP:
+        return {26, 6};
+    default:
+        return {std::max<SQLULEN>(param.Text.size(), 1), 0};
+    }
+}
+
+} // namespace
+
+SQLSMALLINT ParameterTypeFor(SQLSMALLINT columnType) {
+    switch (columnType) {
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+        return columnType;
+    case SQL_DATE:
+        return SQL_TYPE_DATE;
+    case SQL_TIME:
+        return SQL_TYPE_TIME;
+    case SQL_TIMESTAMP:
+        return SQL_TYPE_TIMESTAMP;
+    default:
+        return SQL_VARCHAR;
+    }
+}
+
+bool PreparedStatement::Prepare(const Connection& connection, const std::string& sql, Diagnostic& diag) {
+    statement_ = connection.NewStatement(diag);
+    if (!statement_) {
+        return false;
+    }
+    std::string text = sql;
+    const SQLRETURN rc = SQLPrepare(statement_.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (rc != SQL_SUCCESS) {
+        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement_.Get());
+    }
+    if (!Succeeded(rc)) {
+        statement_.Release();
+        return false;
+    }
+    return true;
+}
+
+bool PreparedStatement::Execute(std::span<const Parameter> params, Diagnostic& diag) {
+    if (!statement_) {
+        diag = Diagnostic{"HY010", 0, "The statement has not been prepared."};
+        return false;
+    }
+    if (indicators_.size() < params.size()) {
+        indicators_.resize(params.size());
+    }
+    SQLHSTMT statement = statement_.Get();
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Parameter& param = params[i];
+        indicators_[i] = param.IsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(param.Text.size());
+        const Precision precision = PrecisionFor(param);
+        // The driver only reads the value; ODBC's binding takes a non-const pointer all the same.
+        auto* data = const_cast<char*>(param.IsNull ? "" : param.Text.data());
+        const auto bufferLength = static_cast<SQLLEN>(param.IsNull ? 0 : param.Text.size());
+        const SQLRETURN rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                              SQL_C_CHAR, param.SqlType, precision.ColumnSize,
+                                              precision.DecimalDigits, data, bufferLength, &indicators_[i]);
+        if (rc != SQL_SUCCESS) {
+            diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
+        }
+        if (!Succeeded(rc)) {
+            return false;
+        }
+    }
+    SQLRETURN rc = SQL_STILL_EXECUTING;
+    while (rc == SQL_STILL_EXECUTING) {
+        rc = SQLExecute(statement);
+    }
+    if (rc != SQL_SUCCESS) {
+        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
+    }
+    // No data: the statement ran and touched no rows.
+    if (rc == SQL_NO_DATA) {
+        return true;
+    }
+    if (!Succeeded(rc)) {
+        return false;
+    }
+    // A statement that returns rows must have its cursor closed before it runs again.
+    SQLSMALLINT columns = 0;
+    if (Succeeded(SQLNumResultCols(statement, &columns)) && columns > 0) {
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    return true;
+}
+
+} // namespace qeltraq::odbc

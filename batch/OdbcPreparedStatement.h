@@ -1,0 +1,49 @@
+#pragma once
+
+#include "batch/OdbcConnection.h"
+#include "batch/OdbcDiagnostic.h"
+#include "batch/OdbcStatement.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qeltraq::odbc {
+
+// One parameter value, always given as text. SQLTYPE is the type the driver is told the value has: a
+// server that types its parameters (PostgreSQL) accepts a text for a numeric or date column only when
+// it is announced as a number or a date.
+struct Parameter {
+    std::string_view Text;
+    bool IsNull = false;
+    SQLSMALLINT SqlType = SQL_VARCHAR;
+};
+
+// The parameter type to announce for a value bound to a column of SQL type COLUMNTYPE: the column's own
+// kind for numbers, dates and times, character data for everything else.
+SQLSMALLINT ParameterTypeFor(SQLSMALLINT columnType);
+
+// A statement prepared once and executed many times with bound parameters, so that no value ever
+// becomes part of the SQL text.
+class PreparedStatement {
+  public:
+    bool Prepare(const Connection& connection, const std::string& sql, Diagnostic& diag);
+
+    // Binds PARAMS in order as character data of their SQL types (NULL as SQL NULL) and executes. The
+    // texts need to stay valid only during the call.
+    bool Execute(std::span<const Parameter> params, Diagnostic& diag);
+
+    explicit operator bool() const { return static_cast<bool>(statement_); }
+    SQLHSTMT Get() const { return statement_.Get(); }
+
+  private:
+    Statement statement_;
+    // Length or NULL indicators, one per parameter, kept so that a row costs no allocation.
+    std::vector<SQLLEN> indicators_;
+};
+
+} // namespace qeltraq::odbc
