@@ -62,6 +62,28 @@ std::string ListLine(std::span<const std::string_view> values) {
     return line;
 }
 
+std::size_t ListCount(std::string_view text, std::size_t room) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') {
+            return 0;
+        }
+        ++i;
+    }
+    std::size_t count = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        count = count * 10 + static_cast<std::size_t>(text[i] - '0');
+        if (count >= room) {
+            // Further digits can only make it larger.
+            return room;
+        }
+    }
+    return std::min(count, room);
+}
+
 void ListSink::Reset(ListDefinition list) {
     int ignored = 0;
     file_.Close(ignored);

@@ -31,7 +31,7 @@
 #include "batch/OdbcPreparedStatement.h"
 #include "batch/TextFile.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +40,9 @@
 namespace qeltraq {
 
 class BatchRun;
+
+// The caption of the prompts that name the application rather than leaving the monitor's own.
+inline constexpr const char* ApplicationName = "Qeltraq Corvel Edition";
 
 enum class ListValueKind { Number, Text };
 
@@ -71,6 +74,11 @@ std::string CreateListTableText(const ListDefinition& list);
 std::string InsertListRowText(const ListDefinition& list);
 // One line of the list file: the values quoted and joined by ",", ended by a line feed.
 std::string ListLine(std::span<const std::string_view> values);
+
+// A list count written by the engine in decimal characters: leading blanks skipped, digits read up to the
+// first other character, no digits (or a minus sign) giving 0. Never more than `room`, the entries its Work
+// Area 2 has space for, so that no entry is read from outside the buffer.
+std::size_t ListCount(std::string_view text, std::size_t room);
 
 class ListSink {
   public:
