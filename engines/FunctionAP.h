@@ -1,0 +1,31 @@
+#pragma once
+// Function AP: the address point of an address. Its reply follows the property layout of function 1A plus
+// the address point identifier; it writes no list.
+
+#include "engines/AddressFunction.h"
+
+namespace qeltraq {
+
+class FunctionAP : public AddressFunction {
+  public:
+    static constexpr std::int32_t HouseNumberDisplayKind = 1204;
+    static constexpr std::int32_t HouseNumberSortKind = 1205;
+    static constexpr std::int32_t StreetNameKind = 1210;
+    static constexpr std::int32_t ZipCodeKind = 1217;
+    static constexpr std::size_t WorkArea2Bytes = 17750;
+
+    explicit FunctionAP(const Configuration& config);
+
+    void AppendWorkArea2Fields(OutputFieldList& fields) const override;
+    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
+                       std::uint32_t recordId) override;
+    std::vector<ColumnSetting> ColumnSettings() const override;
+
+    // Blanks Work Area 1 and writes the request for the row.
+    void FillWorkArea1(const Row& row);
+
+  private:
+    AddressSettings Address() const;
+};
+
+} // namespace qeltraq
