@@ -1,0 +1,27 @@
+#pragma once
+// The engine of the street code functions D, DG and DN: up to three street codes, each with its borough
+// code, and no Work Area 2. The answer lies in the reply fields of Work Area 1 alone.
+
+#include "batch/Function.h"
+
+namespace qeltraq {
+
+class FunctionD : public Function {
+  public:
+    explicit FunctionD(const Configuration& config);
+
+    // Nothing: these functions have no Work Area 2.
+    void AppendWorkArea2Fields(OutputFieldList& fields) const override;
+    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
+                       std::uint32_t recordId) override;
+    std::vector<ColumnSetting> ColumnSettings() const override;
+
+    // The request for one row: function code, options and the street codes whose check boxes are on.
+    void FillWorkArea1(const Row& row);
+
+  private:
+    void PutStreetCode(const Row& row, unsigned street, const IntSetting& column,
+                       const IntSetting& hasBorough, const IntSetting& boroughColumn);
+};
+
+} // namespace qeltraq
