@@ -17,8 +17,7 @@ void AppendWorkArea2Entries(OutputFieldList& fields, std::span<const WorkArea2En
             continue;
         }
         for (int u = 1; u <= 5; ++u) {
-            std::string numbered = name;
-            numbered.replace(mark, 2, std::to_string(u));
+            const std::string numbered = name.substr(0, mark) + std::to_string(u) + name.substr(mark + 2);
             fields.push_back(std::make_shared<const OutputField>(
                 numbered, 2, entry.Offset + (u - 1) * entry.Length, entry.Length));
         }

@@ -1,0 +1,134 @@
+#include "tests/engines/EngineHarness.h"
+
+#include "batch/EngineCall.h"
+#include "batch/WorkArea1.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qeltraq::test {
+
+ReplyScript& Replies() {
+    static ReplyScript script;
+    return script;
+}
+
+void ScriptedEngine(char* workArea1, char* workArea2) {
+    ReplyScript& script = Replies();
+    script.Requests.emplace_back(workArea1, wa1::Size);
+    const Reply reply = script.Replies.empty()
+                            ? Reply{}
+                            : script.Replies[std::min<std::size_t>(static_cast<std::size_t>(script.Calls),
+                                                                   script.Replies.size() - 1)];
+    ++script.Calls;
+    std::memcpy(workArea1 + wa1::GRC.Offset, reply.Grc.data(), 2);
+    workArea1[wa1::ReasonCode.Offset] = reply.Reason[0];
+    std::memcpy(workArea1 + wa1::GRC_2.Offset, reply.Grc2.data(), 2);
+    workArea1[wa1::ReasonCode_2.Offset] = reply.Reason2[0];
+    if (workArea2 != nullptr) {
+        for (const auto& [offset, bytes] : reply.WorkArea2) {
+            std::memcpy(workArea2 + offset, bytes.data(), bytes.size());
+        }
+    }
+}
+
+std::string Request(const std::vector<std::pair<std::size_t, std::string>>& bytes) {
+    std::string request(1200, ' ');
+    for (const auto& [offset, text] : bytes) {
+        request.replace(offset, text.size(), text);
+    }
+    return request;
+}
+
+bool ListMonitor::PumpAndCheckCancel() {
+    if (RecordingMonitor::PumpAndCheckCancel()) {
+        return true;
+    }
+    const int calls = Replies().Calls;
+    if (CancelAtListRow == 0 || calls == 0) {
+        return false;
+    }
+    if (calls != seenCalls_) {
+        seenCalls_ = calls;
+        pumpsSinceCall_ = 0;
+    }
+    return ++pumpsSinceCall_ >= CancelAtListRow;
+}
+
+EngineJob::EngineJob(Database database) {
+    std::string connectionString;
+    if (database == Database::Sqlite) {
+        connectionString = SqliteConnectionString(directory.File("engines.db"));
+    } else {
+        const std::optional<std::string> postgres = PostgresConnectionString();
+        if (!postgres) {
+            throw std::runtime_error("no PostgreSQL test server");
+        }
+        connectionString = *postgres;
+    }
+    odbc::Diagnostic diag;
+    if (!connection.Open(connectionString, diag)) {
+        throw std::runtime_error("cannot connect: " + diag.Message);
+    }
+    Engine() = &ScriptedEngine;
+    Replies() = {};
+    InputTable = UniqueName("Input");
+    ListTable = UniqueName("List");
+    config.InputTableName = {InputTable, 1};
+    output.OutputType = output_type::ErrorsOnly;
+    output.OutputTableName = UniqueName("Out");
+    output.ErrorTableName = UniqueName("Err");
+}
+
+void EngineJob::CreateInput(const std::vector<std::string>& columns,
+                            const std::vector<std::vector<std::string>>& rows) {
+    std::string create = "CREATE TABLE " + odbc::QuoteIdentifier(InputTable) + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        create += (i == 0 ? "" : ", ") + odbc::QuoteIdentifier(columns[i]) + " VARCHAR(40)";
+    }
+    connection.Execute(create + ")");
+    for (const std::vector<std::string>& row : rows) {
+        std::string insert = "INSERT INTO " + odbc::QuoteIdentifier(InputTable) + " VALUES (";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            insert += (i == 0 ? "'" : ", '") + row[i] + "'";
+        }
+        connection.Execute(insert + ")");
+    }
+}
+
+bool EngineJob::Run(Function& function) {
+    BatchRun run(connection, config, output, monitor, prompter);
+    return run.Start(function);
+}
+
+std::vector<std::vector<std::string>> EngineJob::TableRows(const std::string& table,
+                                                           const std::string& orderBy) {
+    std::vector<std::vector<std::string>> rows;
+    for (const Row& row : Query("SELECT * FROM " + odbc::QuoteIdentifier(table) + " ORDER BY " + orderBy)) {
+        std::vector<std::string> values;
+        for (const std::optional<std::string>& value : row) {
+            std::string text = value.value_or("<NULL>");
+            text.erase(text.find_last_not_of(' ') + 1);
+            values.push_back(text);
+        }
+        rows.push_back(values);
+    }
+    return rows;
+}
+
+bool EngineJob::TableExists(const std::string& name) {
+    const std::vector<std::string> tables = odbc::ListTables(connection);
+    return std::find(tables.begin(), tables.end(), name) != tables.end();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace qeltraq::test
