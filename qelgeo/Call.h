@@ -1,0 +1,20 @@
+#pragma once
+// Everything one call of a function works with: the city, the request, and the two reply areas.
+
+#include "qelgeo/City.h"
+#include "qelgeo/FieldWriter.h"
+#include "qelgeo/Request.h"
+#include "qelgeo/StreetResolver.h"
+#include "qelgeo/WorkArea1Reply.h"
+
+namespace qelgeo {
+
+struct Call {
+    const City& city;
+    const Request& request;
+    const WorkArea1Reply& wa1;
+    FieldWriter wa2; // no room when the caller passed no Work Area 2
+    StreetResolver& streets;
+};
+
+} // namespace qelgeo
