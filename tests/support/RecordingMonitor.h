@@ -4,6 +4,7 @@
 #include "batch/BatchMonitor.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ class RecordingMonitor : public BatchMonitor {
     WizardButtons Buttons = WizardButtons::BackOnly;
     // Answer a cancel from this pump on (1-based); 0 never.
     std::uint32_t CancelAtPump = 0;
+    // Runs at every pump, before the cancel is judged.
+    std::function<void()> PumpHook;
     // Answer a cancel once the progress bar has made this many steps; 0 never.
     std::uint32_t CancelAtStep = 0;
 
@@ -35,7 +38,11 @@ class RecordingMonitor : public BatchMonitor {
     void SetWizardButtons(WizardButtons buttons) override { Buttons = buttons; }
     bool PumpAndCheckCancel() override {
         ++Pumps;
-        return (CancelAtPump != 0 && Pumps >= CancelAtPump) || (CancelAtStep != 0 && ProgressSteps >= CancelAtStep);
+        if (PumpHook) {
+            PumpHook();
+        }
+        return (CancelAtPump != 0 && Pumps >= CancelAtPump) ||
+               (CancelAtStep != 0 && ProgressSteps >= CancelAtStep);
     }
     void Alert(const std::string& text, const std::string& caption) override {
         Alerts.emplace_back(text, caption);

@@ -1,0 +1,10 @@
+#include "batch/EngineCall.h"
+
+namespace qeltraq {
+
+EngineCall& Engine() {
+    static EngineCall engine = nullptr;
+    return engine;
+}
+
+} // namespace qeltraq

@@ -1,0 +1,84 @@
+#include "batch/Function.h"
+
+#include "batch/BatchRun.h"
+#include "batch/EngineCall.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace qeltraq {
+
+void CopyToField(std::string_view source, char* destination, std::size_t width) {
+    const std::size_t count = std::min(source.size(), width);
+    if (count > 0) {
+        std::memcpy(destination, source.data(), count);
+    }
+}
+
+bool IsPassingCode(std::string_view code) {
+    return code == "00" || code == "01";
+}
+
+std::unique_ptr<Function>& CurrentFunction() {
+    static std::unique_ptr<Function> current;
+    return current;
+}
+
+Function::Function(const Configuration& config, std::size_t workArea2Size)
+    : config_(config), functionId_(config.FunctionId.Value), workArea1_(wa1::Size, ' '),
+      workArea2_(workArea2Size, ' ') {}
+
+Function::~Function() = default;
+
+bool Function::OpenLists(BatchRun&) {
+    return true;
+}
+
+bool Function::CloseLists(BatchRun&) {
+    return true;
+}
+
+void Function::BlankWorkArea1() {
+    std::fill(workArea1_.begin(), workArea1_.end(), ' ');
+}
+
+char Function::BoroughCodeFromValue(std::string_view value) const {
+    if (config_.AlternateBoroughCodes != 0) {
+        const std::string* codes[] = {&config_.AlternateBoroughCode1, &config_.AlternateBoroughCode2,
+                                      &config_.AlternateBoroughCode3, &config_.AlternateBoroughCode4,
+                                      &config_.AlternateBoroughCode5};
+        for (int i = 0; i < 5; ++i) {
+            if (value == *codes[i]) {
+                return static_cast<char>('1' + i);
+            }
+        }
+    }
+    return value.empty() ? ' ' : value.front();
+}
+
+const std::string& Function::Column(const Row& row, const IntSetting& setting) {
+    if (setting.Value < 0 || static_cast<std::size_t>(setting.Value) >= row.size()) {
+        throw std::out_of_range("column setting outside the input row");
+    }
+    return row[static_cast<std::size_t>(setting.Value)];
+}
+
+bool Function::ProcessCommon(BatchRun& run, const Row& row, const ColumnTypes&, std::uint32_t recordId) {
+    Engine()(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
+
+    const bool isOneB = Field1(wa1::IN_FunctionCode) == "1B";
+    const bool passes = IsPassingCode(Field1(wa1::GRC)) || (isOneB && IsPassingCode(Field1(wa1::GRC_2)));
+    // A warning is judged by the first return code only, also for 1B.
+    const bool rejectedWarning = run.Output().RejectWarnings != 0 && Field1(wa1::GRC) == "01";
+    if (!passes || rejectedWarning) {
+        run.Records().WriteError(*this, row, recordId);
+        return false;
+    }
+    if (run.Output().SelectedFields.empty()) {
+        return true;
+    }
+    return run.Records().WriteOutput(*this, row, recordId);
+}
+
+} // namespace qeltraq

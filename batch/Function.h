@@ -1,0 +1,101 @@
+#pragma once
+// The abstract function engine: fills Work Area 1 from a row, calls the geocoding engine once, judges its
+// return codes and routes the row to the output or the error sink. One engine class serves each family of
+// geocoding functions.
+
+#include "batch/WorkArea1.h"
+#include "config/Configuration.h"
+#include "config/OutputField.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qeltraq {
+
+class BatchRun;
+
+// One input row's column values as text, in the column order of the input table.
+using Row = std::vector<std::string>;
+// The SQL data type code of each input column, same order.
+using ColumnTypes = std::vector<std::int32_t>;
+
+// A column setting that an engine reads for the current configuration, so that a run can check it against
+// the input table before the first row.
+struct ColumnSetting {
+    std::string Name;   // the setting's name, such as "F1StreetColumn"
+    std::int32_t Value; // 0-based column position
+};
+
+// Copies the first min(source length, width) bytes of source to destination; writes nothing else.
+void CopyToField(std::string_view source, char* destination, std::size_t width);
+
+class Function {
+  public:
+    Function(const Configuration& config, std::size_t workArea2Size);
+    virtual ~Function();
+    Function(const Function&) = delete;
+    Function& operator=(const Function&) = delete;
+
+    // Prepares the engine's secondary list once per run, after the output and error sinks. On failure it
+    // has reported and ended the job.
+    virtual bool OpenLists(BatchRun& run);
+    // Closes the list at the end of a run, also of an aborted one.
+    virtual bool CloseLists(BatchRun& run);
+    // Appends the Work Area 2 fields this engine offers for output, in catalogue order.
+    virtual void AppendWorkArea2Fields(OutputFieldList& fields) const = 0;
+    // Fills Work Area 1 from the row, calls the engine and writes the result. True when the row was
+    // accepted; false when it was rejected or a write failed (the job has then been ended).
+    virtual bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
+                               std::uint32_t recordId) = 0;
+    // The column settings the current configuration makes this engine read.
+    virtual std::vector<ColumnSetting> ColumnSettings() const = 0;
+
+    const std::string& FunctionId() const { return functionId_; }
+    const Configuration& Config() const { return config_; }
+    char* WorkArea1() { return workArea1_.data(); }
+    const char* WorkArea1() const { return workArea1_.data(); }
+    // Null for an engine without Work Area 2.
+    char* WorkArea2() { return workArea2_.empty() ? nullptr : workArea2_.data(); }
+    const char* WorkArea2() const { return workArea2_.empty() ? nullptr : workArea2_.data(); }
+    std::size_t WorkArea2Size() const { return workArea2_.size(); }
+    bool PassWorkArea2() const { return passWorkArea2_; }
+
+    // The bytes of a Work Area 1 field, and the two-character code the engine answered.
+    std::string_view Field1(wa1::Field field) const {
+        return {workArea1_.data() + field.Offset, field.Length};
+    }
+
+  protected:
+    // The part of ProcessRecord every engine runs after filling Work Area 1: call the engine, judge the
+    // return codes, write the output or the error record.
+    bool ProcessCommon(BatchRun& run, const Row& row, const ColumnTypes& types, std::uint32_t recordId);
+
+    void BlankWorkArea1();
+    void Put(wa1::Field field, std::string_view value) {
+        CopyToField(value, WorkArea1() + field.Offset, field.Length);
+    }
+    void PutChar(wa1::Field field, char value) { workArea1_[field.Offset] = value; }
+    // '1' to '5' through the alternate borough codes when they are in use, else the value's first character.
+    char BoroughCodeFromValue(std::string_view value) const;
+    // The row's value at a column setting; a position outside the row is refused (std::out_of_range).
+    static const std::string& Column(const Row& row, const IntSetting& setting);
+    void SetPassWorkArea2(bool pass) { passWorkArea2_ = pass; }
+
+  private:
+    const Configuration& config_;
+    std::string functionId_;
+    std::vector<char> workArea1_;
+    std::vector<char> workArea2_;
+    bool passWorkArea2_ = true;
+};
+
+// The single live engine. Selecting a function destroys the current engine before the new one is made.
+std::unique_ptr<Function>& CurrentFunction();
+
+// True when a return code passes ("00" or "01").
+bool IsPassingCode(std::string_view code);
+
+} // namespace qeltraq

@@ -1,0 +1,124 @@
+#include "batch/TextRecordSink.h"
+
+#include "batch/BatchRun.h"
+#include "batch/SqlValue.h"
+
+#include <cstring>
+
+namespace qeltraq {
+
+bool TextRecordSink::OpenFile(TextFile& file, const std::string& path, const char* failure,
+                              const char* opened) {
+    int error = 0;
+    if (!file.Open(path, error)) {
+        run_.AddMessage(failure);
+        run_.AddMessage(OctalCause(error));
+        run_.EndJob();
+        return false;
+    }
+    run_.AddMessage(opened + path);
+    run_.AddMessage("");
+    return true;
+}
+
+bool TextRecordSink::Prepare() {
+    const OutputConfiguration& output = run_.Output();
+    if (!OpenFile(outputFile_, output.OutputTableName, "Could not open output file.",
+                  "Opened output file ") ||
+        !OpenFile(errorFile_, output.ErrorTableName, "Could not open error file.", "Opened error file ")) {
+        return false;
+    }
+    run_.ResetInputColumns();
+    std::vector<odbc::ColumnInfo> columns;
+    odbc::Diagnostic diag;
+    if (!odbc::ListColumns(run_.Connection(), run_.Config().InputTableName.Value, columns, diag)) {
+        run_.AddMessage("Couldn't get source table fields.");
+        run_.AddDiagnostic(diag, true);
+        run_.EndJob();
+        return false;
+    }
+    for (const odbc::ColumnInfo& column : columns) {
+        if (!run_.ContinueUnlessCancelled()) {
+            return false;
+        }
+        run_.AddInputColumn(column.DataType);
+    }
+    return true;
+}
+
+void TextRecordSink::ReportWriteFailure(const TextFile& file, int error) {
+    run_.AddMessage("Could not write to file " + file.Path() + ".");
+    run_.AddMessage(std::string("Error:") + std::strerror(error));
+    run_.EndJob();
+}
+
+bool TextRecordSink::WriteLine(TextFile& file) {
+    line_ += '\n';
+    int error = 0;
+    if (!file.Write(line_, error)) {
+        ReportWriteFailure(file, error);
+        return false;
+    }
+    return true;
+}
+
+bool TextRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
+    line_.clear();
+    AppendQuoted(line_, std::to_string(recordId));
+    for (const OutputFieldPtr& field : run_.Output().SelectedFields) {
+        line_ += ',';
+        switch (field->WorkArea) {
+        case 1:
+            AppendQuoted(line_, WorkAreaText(function.WorkArea1(), field->Offset, field->Length));
+            break;
+        case 2:
+            AppendQuoted(line_, WorkAreaText(function.WorkArea2(), field->Offset, field->Length));
+            break;
+        default:
+            AppendQuoted(line_, row[static_cast<std::size_t>(field->ColumnNumber - 1)]);
+            break;
+        }
+    }
+    return WriteLine(outputFile_);
+}
+
+bool TextRecordSink::WriteError(const Function& function, const Row& row, std::uint32_t recordId) {
+    line_.clear();
+    AppendQuoted(line_, function.Field1(wa1::GRC));
+    line_ += ',';
+    AppendQuoted(line_, function.Field1(wa1::ReasonCode));
+    line_ += ',';
+    // In the text form 1B is recognised by the function code the engine left in Work Area 1.
+    if (function.Field1(wa1::IN_FunctionCode) == "1B") {
+        AppendQuoted(line_, function.Field1(wa1::GRC_2));
+        line_ += ',';
+        AppendQuoted(line_, function.Field1(wa1::ReasonCode_2));
+        line_ += ',';
+    }
+    AppendQuoted(line_, std::to_string(recordId));
+    for (const std::string& value : row) {
+        line_ += ',';
+        AppendQuoted(line_, value);
+    }
+    return WriteLine(errorFile_);
+}
+
+bool TextRecordSink::Finish() {
+    for (TextFile* file : {&outputFile_, &errorFile_}) {
+        int error = 0;
+        if (!file->Close(error)) {
+            Close();
+            ReportWriteFailure(*file, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TextRecordSink::Close() {
+    int ignored = 0;
+    outputFile_.Close(ignored);
+    errorFile_.Close(ignored);
+}
+
+} // namespace qeltraq

@@ -1,0 +1,68 @@
+#pragma once
+// One job against a real database: the connection, both configurations, a recording monitor, and a run of
+// the scripted engine.
+
+#include "batch/BatchRun.h"
+#include "batch/EngineCall.h"
+#include "batch/Odbc.h"
+#include "tests/batch/ScriptedEngine.h"
+#include "tests/support/QueryRows.h"
+#include "tests/support/RecordingMonitor.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace qeltraq::test {
+
+class JobHarness {
+  public:
+    explicit JobHarness(const std::string& connectionString) {
+        odbc::Diagnostic diag;
+        if (!connection.Open(connectionString, diag)) {
+            throw std::runtime_error("cannot connect: " + diag.Message);
+        }
+        Engine() = &ScriptedQelgeo;
+        TheScript() = Script{};
+        config.FunctionId = {"F1E", 1};
+        output.EnableMaxRejects = 0;
+        output.OutputType = output_type::Custom;
+        output.OutputTableName = "TRAQOut";
+        output.ErrorTableName = "TRAQErr";
+    }
+
+    bool Run() {
+        ScriptedFunction function(config);
+        BatchRun run(connection, config, output, monitor, prompter);
+        return run.Start(function);
+    }
+
+    void Execute(const std::string& sql) { connection.Execute(sql); }
+    std::vector<Row> Query(const std::string& sql) { return QueryRows(connection, sql); }
+
+    odbc::Environment environment;
+    odbc::Connection connection{environment};
+    Configuration config;
+    OutputConfiguration output;
+    RecordingMonitor monitor;
+    FixedPrompter prompter;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline OutputFieldPtr InputField(const std::string& table, const std::string& column, int number,
+                                 int sqlType) {
+    auto field = std::make_shared<OutputField>(table + "_" + column, 0, static_cast<int>(table.size()) + 1,
+                                               static_cast<int>(column.size()));
+    field->ColumnNumber = number;
+    field->SqlType = static_cast<std::int16_t>(sqlType);
+    return field;
+}
+
+} // namespace qeltraq::test

@@ -1,0 +1,214 @@
+// Whole runs against the real databases: the embedded SQLite3 driver and the PostgreSQL server. Values of
+// every kind travel from the input table to output and error tables and files unchanged; what was written
+// before a job ends stays written.
+
+#include "tests/batch/JobHarness.h"
+#include "tests/support/TestDatabases.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace qeltraq::test {
+namespace {
+
+enum class Database { Sqlite, Postgres };
+
+std::string LongText() {
+    std::string text;
+    for (int i = 0; text.size() < 3000; ++i) {
+        text += "segment " + std::to_string(i) + " 'quoted' \"double\"; ";
+    }
+    // Surrounding white space is removed on reading.
+    text.pop_back();
+    return text;
+}
+
+class RunOnDatabasesTest : public ::testing::TestWithParam<Database> {
+  protected:
+    static std::string ConnectionString(Database database, const TempDir& dir) {
+        if (database == Database::Sqlite) {
+            return SqliteConnectionString(dir.File("job.sqlite"));
+        }
+        const auto conn = PostgresConnectionString();
+        if (!conn) {
+            throw std::runtime_error("the PostgreSQL test server is not running");
+        }
+        return *conn;
+    }
+
+    RunOnDatabasesTest()
+        : job(ConnectionString(GetParam(), dir)), input(UniqueName("Input Addr")), out(UniqueName("Out")),
+          err(UniqueName("Err")) {
+        const bool pg = GetParam() == Database::Postgres;
+        job.Execute("CREATE TABLE " + odbc::QuoteIdentifier(input) +
+                    " (\"name\" VARCHAR(40), \"qty\" INTEGER, "
+                    "\"price\" " +
+                    std::string(pg ? "DOUBLE PRECISION" : "DOUBLE") + ", \"note\" " +
+                    std::string(pg ? "TEXT" : "VARCHAR(8000)") + ", \"born\" DATE, \"big\" BIGINT)");
+        job.config.InputTableName = {input, 1};
+        job.output.OutputTableName = out;
+        job.output.ErrorTableName = err;
+    }
+
+    ~RunOnDatabasesTest() override {
+        for (const std::string& table : {input, out, err}) {
+            try {
+                job.Execute("DROP TABLE " + odbc::QuoteIdentifier(table));
+            } catch (const odbc::DatabaseError&) {
+            }
+        }
+    }
+
+    void Insert(const std::string& values) {
+        job.Execute("INSERT INTO " + odbc::QuoteIdentifier(input) + " VALUES (" + values + ")");
+    }
+
+    void SelectEveryColumn() {
+        job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2),
+                                     InputField(input, "name", 1, SQL_VARCHAR),
+                                     InputField(input, "qty", 2, SQL_INTEGER),
+                                     InputField(input, "price", 3, SQL_DOUBLE),
+                                     InputField(input, "note", 4, SQL_VARCHAR),
+                                     InputField(input, "big", 6, SQL_BIGINT)};
+    }
+
+    TempDir dir;
+    JobHarness job;
+    std::string input;
+    std::string out;
+    std::string err;
+};
+
+TEST_P(RunOnDatabasesTest, TableModeCarriesEveryValueUnchanged) {
+    const std::string note = LongText();
+    Insert("'O''NEIL \"Q\"', 12, 2.5, 'later', '2020-01-02', 9000000000");
+    // The long note holds apostrophes; write it through a doubled literal.
+    job.Execute("UPDATE " + odbc::QuoteIdentifier(input) + " SET \"note\" = " + [&] {
+        std::string literal = "'";
+        for (char c : note) {
+            literal += c == '\'' ? "''" : std::string(1, c);
+        }
+        return literal + "'";
+    }());
+    Insert("'  padded  ', NULL, NULL, NULL, NULL, NULL");
+    Insert("'reject me', 3, -1.25, 'x', NULL, -5");
+    SelectEveryColumn();
+    SetAnswers({{"00"}, {"01"}, {"13", "Z"}});
+
+    ASSERT_TRUE(job.Run()) << ::testing::PrintToString(job.monitor.Messages);
+
+    const auto rows = job.Query("SELECT * FROM " + odbc::QuoteIdentifier(out) + " ORDER BY RecordId");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "1");
+    EXPECT_EQ(rows[0][1], "00");
+    EXPECT_EQ(rows[0][2], "O'NEIL \"Q\"");
+    EXPECT_EQ(rows[0][3], "12");
+    EXPECT_EQ(std::stod(rows[0][4].value()), 2.5);
+    EXPECT_EQ(rows[0][5], note);
+    EXPECT_EQ(rows[0][6], "9000000000");
+    // NULL text reads as empty text; NULL numbers stay NULL.
+    EXPECT_EQ(rows[1][2], "padded");
+    EXPECT_EQ(rows[1][3], std::nullopt);
+    EXPECT_EQ(rows[1][4], std::nullopt);
+    EXPECT_EQ(rows[1][6], std::nullopt);
+
+    const auto errors = job.Query("SELECT * FROM " + odbc::QuoteIdentifier(err));
+    ASSERT_EQ(errors.size(), 1u);
+    const Row expected = {"13", "Z", "3", "reject me", "3", "-1.25", "x", std::nullopt, "-5"};
+    ASSERT_EQ(errors[0].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i == 1) {
+            // ReasonCode is CHAR(2): some databases pad it.
+            EXPECT_EQ(errors[0][i].value().substr(0, 1), "Z");
+        } else if (i == 5) {
+            EXPECT_EQ(std::stod(errors[0][i].value()), -1.25);
+        } else {
+            EXPECT_EQ(errors[0][i], expected[i]) << "column " << i;
+        }
+    }
+}
+
+TEST_P(RunOnDatabasesTest, TextModeWritesTheValuesAsRead) {
+    Insert("'A \"b\" c', 7, 2.5, 'it''s', '2021-03-04', 1");
+    Insert("'  ', NULL, NULL, NULL, NULL, NULL");
+    job.output.WriteToTextFiles = 1;
+    job.output.OutputTableName = dir.File("out.csv");
+    job.output.ErrorTableName = dir.File("err.csv");
+    SelectEveryColumn();
+    SetAnswers({{"00"}, {"99", "E"}});
+
+    ASSERT_TRUE(job.Run());
+
+    EXPECT_EQ(ReadFile(dir.File("out.csv")),
+              "\"1\",\"00\",\"A \"\"b\"\" c\",\"7\",\"2.500000\",\"it's\",\"1\"\n");
+    EXPECT_EQ(ReadFile(dir.File("err.csv")),
+              "\"99\",\"E\",\"2\",\"\",\"NULL\",\"NULL\",\"\",\"NULL\",\"NULL\"\n");
+}
+
+TEST_P(RunOnDatabasesTest, RowsBeforeACancelOrTheMaximumOfRejectsStayWritten) {
+    for (int i = 1; i <= 2500; ++i) {
+        if (i % 500 == 1) {
+            job.Execute("BEGIN");
+        }
+        Insert("'n" + std::to_string(i) + "', " + std::to_string(i) + ", 0, '', NULL, 0");
+        if (i % 500 == 0) {
+            job.Execute("COMMIT");
+        }
+    }
+    SelectEveryColumn();
+    job.monitor.CancelAtStep = 1500;
+    EXPECT_FALSE(job.Run());
+    EXPECT_EQ(job.Query("SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(out)), (std::vector<Row>{{"1500"}}));
+
+    job.monitor.CancelAtStep = 0;
+    job.output.EnableMaxRejects = 1;
+    job.output.MaxRejects = 3;
+    SetAnswers({{"00"}, {"00"}, {"00"}, {"00"}, {"12"}, {"00"}, {"12"}, {"12"}});
+    EXPECT_FALSE(job.Run());
+    EXPECT_EQ(job.Query("SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(out)), (std::vector<Row>{{"5"}}));
+    EXPECT_EQ(job.Query("SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(err)), (std::vector<Row>{{"3"}}));
+}
+
+TEST_P(RunOnDatabasesTest, FailingInsertReportsTheDriverAndKeepsEarlierRows) {
+    for (int i = 1; i <= 5; ++i) {
+        Insert("'n" + std::to_string(i) + "', " + std::to_string(i) + ", 0, '', NULL, 0");
+    }
+    SelectEveryColumn();
+    // Once the tables exist, make the output table refuse its third record.
+    const std::string table = odbc::QuoteIdentifier(out);
+    job.monitor.PumpHook = [&] {
+        if (job.monitor.ProgressRange == 0 || job.monitor.ProgressSteps != 0) {
+            return;
+        }
+        job.monitor.PumpHook = nullptr;
+        if (GetParam() == Database::Postgres) {
+            job.Execute("ALTER TABLE " + table + " ADD CONSTRAINT refuse_third CHECK (RecordId <> 3)");
+        } else {
+            job.Execute("CREATE TRIGGER refuse_third BEFORE INSERT ON " + table +
+                        " WHEN NEW.RecordId = 3 BEGIN SELECT RAISE(ABORT, 'record 3 refused'); END");
+        }
+    };
+
+    EXPECT_FALSE(job.Run());
+
+    const auto& m = job.monitor.Messages;
+    const auto at = std::find(m.begin(), m.end(), "The database did not allow the addition of a record.");
+    ASSERT_NE(at, m.end()) << ::testing::PrintToString(m);
+    EXPECT_EQ(at[1], "Here is the error message that it returned:");
+    EXPECT_EQ(at[2].rfind("SQLState:", 0), 0u);
+    EXPECT_EQ(at[2].size(), 14u) << at[2];
+    EXPECT_EQ(at[3].rfind("Error:", 0), 0u);
+    EXPECT_EQ(at[4], "");
+    EXPECT_EQ(at[5], "The batch job was aborted before having completed.");
+    EXPECT_EQ(TheScript().Calls, 3);
+    EXPECT_EQ(job.Query("SELECT RecordId FROM " + table + " ORDER BY RecordId"),
+              (std::vector<Row>{{"1"}, {"2"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RunOnDatabasesTest,
+                         ::testing::Values(Database::Sqlite, Database::Postgres), [](const auto& info) {
+                             return info.param == Database::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+} // namespace
+} // namespace qeltraq::test

@@ -1,0 +1,48 @@
+#pragma once
+// A geocoding engine whose answers a test writes in advance, and an engine class that fills Work Area 1
+// with just the function code and the first column, so that a run can be driven row by row.
+
+#include "batch/BatchRun.h"
+#include "batch/Function.h"
+#include "config/Configuration.h"
+#include "config/OutputConfiguration.h"
+#include "tests/support/RecordingMonitor.h"
+
+#include <string>
+#include <vector>
+
+namespace qeltraq::test {
+
+struct Answer {
+    std::string Grc = "00";
+    std::string Reason = " ";
+    std::string Grc2 = "  ";
+    std::string Reason2 = " ";
+};
+
+// The answers of the scripted engine, one per call, repeating the last one; every call also writes the
+// request's street name into WA1_Message and "W2" plus the call number into Work Area 2 at offset 0.
+struct Script {
+    std::vector<Answer> Answers;
+    std::vector<bool> WorkArea2Passed;
+    int Calls = 0;
+};
+Script& TheScript();
+// Starts a new script with these answers.
+inline void SetAnswers(std::vector<Answer> answers) {
+    TheScript() = Script{};
+    TheScript().Answers = std::move(answers);
+}
+void ScriptedQelgeo(char* wa1, char* wa2);
+
+// Fills WA1_IN_FunctionCode from the function table and the street name from the first column.
+class ScriptedFunction : public Function {
+  public:
+    explicit ScriptedFunction(const Configuration& config);
+    void AppendWorkArea2Fields(OutputFieldList&) const override {}
+    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
+                       std::uint32_t recordId) override;
+    std::vector<ColumnSetting> ColumnSettings() const override { return {{"TestColumn", 0}}; }
+};
+
+} // namespace qeltraq::test
