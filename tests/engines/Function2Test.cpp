@@ -1,6 +1,7 @@
 #include "engines/Function2.h"
 
 #include "tests/engines/EngineHarness.h"
+#include "tests/engines/FieldPrinting.h"
 #include "tests/engines/RequestDiff.h"
 
 #include <gtest/gtest.h>
