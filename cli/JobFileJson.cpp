@@ -1,0 +1,528 @@
+#include "cli/JobFileJson.h"
+
+#include "config/Archive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <set>
+#include <type_traits>
+
+namespace qeltraq::jobjson {
+
+namespace {
+
+constexpr const char* ProgramName = "qeltraq-batch";
+constexpr std::size_t MaxJsonSize = 256u * 1024u * 1024u;
+
+constexpr const char* TqoComment =
+    "SelectedFields entries: an object is one output field; {\"ref\": i} is the same field object as entry i "
+    "(0-based), stored once and then by number; null is an empty entry. Strings that are not UTF-8 are "
+    "written as {\"hex\": \"...\"}.";
+
+// ---- strings ----
+
+bool IsValidUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        std::uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) {
+            return false;
+        }
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+Json StringToJson(const std::string& text) {
+    if (IsValidUtf8(text)) {
+        return text;
+    }
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(text.size() * 2);
+    for (unsigned char c : text) {
+        hex.push_back(digits[c >> 4]);
+        hex.push_back(digits[c & 15]);
+    }
+    return Json{{"hex", hex}};
+}
+
+std::string Describe(const Json& value) {
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > 40) {
+        text = text.substr(0, 37) + "...";
+    }
+    return text;
+}
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw ShapeError(where.empty() ? what : where + ": " + what);
+}
+
+void RequireObject(const Json& json, const std::string& where) {
+    if (!json.is_object()) {
+        Fail(where, "expected a JSON object, got " + Describe(json));
+    }
+}
+
+void RequireKeys(const Json& json, std::initializer_list<const char*> allowed, const std::string& where) {
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (std::none_of(allowed.begin(), allowed.end(),
+                         [&](const char* name) { return it.key() == name; })) {
+            std::string list;
+            for (const char* name : allowed) {
+                list += list.empty() ? "" : ", ";
+                list += name;
+            }
+            Fail(where, "unknown member \"" + it.key() + "\" (expected " + list + ")");
+        }
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string StringFromJson(const Json& json, const std::string& where) {
+    if (json.is_string()) {
+        return json.get<std::string>();
+    }
+    if (json.is_object() && json.size() == 1 && json.contains("hex") && json["hex"].is_string()) {
+        const auto& hex = json["hex"].get_ref<const std::string&>();
+        if (hex.size() % 2 != 0) {
+            Fail(where + ".hex", "expected an even number of hexadecimal digits");
+        }
+        std::string bytes;
+        bytes.reserve(hex.size() / 2);
+        for (std::size_t i = 0; i < hex.size(); i += 2) {
+            const int high = HexDigit(hex[i]);
+            const int low = HexDigit(hex[i + 1]);
+            if (high < 0 || low < 0) {
+                Fail(where + ".hex", "expected hexadecimal digits, got \"" + hex.substr(i, 2) + "\"");
+            }
+            bytes.push_back(static_cast<char>(high * 16 + low));
+        }
+        return bytes;
+    }
+    Fail(where, "expected a string (or {\"hex\": \"...\"}), got " + Describe(json));
+}
+
+std::int64_t IntegerFromJson(const Json& json, const std::string& where, std::int64_t min, std::int64_t max) {
+    bool inRange = false;
+    std::int64_t value = 0;
+    if (json.is_number_unsigned()) {
+        const auto raw = json.get<std::uint64_t>();
+        inRange = raw <= static_cast<std::uint64_t>(max);
+        value = static_cast<std::int64_t>(raw);
+    } else if (json.is_number_integer()) {
+        value = json.get<std::int64_t>();
+        inRange = value >= min && value <= max;
+    }
+    if (!inRange) {
+        Fail(where, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max) +
+                        ", got " + Describe(json));
+    }
+    return value;
+}
+
+std::int32_t Int32FromJson(const Json& json, const std::string& where) {
+    return static_cast<std::int32_t>(IntegerFromJson(json, where, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t FlagFromJson(const Json& json, const std::string& where) {
+    if (json.is_boolean()) {
+        return json.get<bool>() ? 1 : 0;
+    }
+    return Int32FromJson(json, where);
+}
+
+void CheckFormat(const Json& json, const char* expected) {
+    if (json.contains("format")) {
+        const Json& format = json["format"];
+        if (!format.is_string() || format.get_ref<const std::string&>() != expected) {
+            Fail("format", std::string("this JSON holds ") +
+                               (format.is_string() ? "a \"" + format.get<std::string>() + "\" job file"
+                                                   : "an invalid format " + Describe(format)) +
+                               ", but a " + expected + " file is to be made");
+        }
+    }
+}
+
+// ---- output fields ----
+
+Json FieldToJson(const OutputField& field) {
+    return Json{
+        {"Name", StringToJson(field.Name)}, {"WorkArea", field.WorkArea},         {"Offset", field.Offset},
+        {"Length", field.Length},           {"ColumnNumber", field.ColumnNumber}, {"SqlType", field.SqlType}};
+}
+
+OutputFieldPtr FieldFromJson(const Json& json, const std::string& where, const OutputFieldList& before) {
+    if (json.is_null()) {
+        return nullptr;
+    }
+    RequireObject(json, where);
+    if (json.contains("ref")) {
+        RequireKeys(json, {"ref"}, where);
+        if (before.empty()) {
+            Fail(where + ".ref", "the first entry cannot refer to an earlier one");
+        }
+        const auto index =
+            IntegerFromJson(json["ref"], where + ".ref", 0, static_cast<std::int64_t>(before.size()) - 1);
+        if (!before[static_cast<std::size_t>(index)]) {
+            Fail(where + ".ref", "must name an earlier entry that is a field, not null");
+        }
+        return before[static_cast<std::size_t>(index)];
+    }
+    RequireKeys(json, {"Name", "WorkArea", "Offset", "Length", "ColumnNumber", "SqlType"}, where);
+    for (const char* required : {"Name", "WorkArea", "Offset", "Length"}) {
+        if (!json.contains(required)) {
+            Fail(where, std::string("missing member \"") + required + "\"");
+        }
+    }
+    auto field = std::make_shared<OutputField>();
+    field->Name = StringFromJson(json["Name"], where + ".Name");
+    field->WorkArea = Int32FromJson(json["WorkArea"], where + ".WorkArea");
+    field->Offset = Int32FromJson(json["Offset"], where + ".Offset");
+    field->Length = Int32FromJson(json["Length"], where + ".Length");
+    if (json.contains("ColumnNumber")) {
+        field->ColumnNumber = Int32FromJson(json["ColumnNumber"], where + ".ColumnNumber");
+    }
+    if (json.contains("SqlType")) {
+        field->SqlType = static_cast<std::int16_t>(IntegerFromJson(json["SqlType"], where + ".SqlType",
+                                                                   std::numeric_limits<std::int16_t>::min(),
+                                                                   std::numeric_limits<std::int16_t>::max()));
+    }
+    return field;
+}
+
+// ---- printing ----
+
+bool IsFlat(const Json& json) {
+    return std::all_of(json.begin(), json.end(), [](const Json& member) { return member.is_primitive(); });
+}
+
+// Pretty-prints with two-space indentation, except that an object or array holding only scalars stays on one
+// line, so that every setting and every output field takes one line.
+void Print(std::ostream& out, const Json& json, int depth) {
+    const bool isObject = json.is_object();
+    if (json.is_primitive()) {
+        out << json.dump();
+        return;
+    }
+    const char open = isObject ? '{' : '[';
+    const char close = isObject ? '}' : ']';
+    if (json.empty()) {
+        out << open << close;
+        return;
+    }
+    const bool flat = IsFlat(json);
+    const std::string indent(static_cast<std::size_t>(2 * (depth + 1)), ' ');
+    out << open;
+    bool first = true;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        out << (first ? "" : ",");
+        first = false;
+        if (flat) {
+            out << (it == json.begin() ? "" : " ");
+        } else {
+            out << '\n' << indent;
+        }
+        if (isObject) {
+            out << Json(it.key()).dump() << ": ";
+        }
+        Print(out, *it, depth + 1);
+    }
+    if (!flat) {
+        out << '\n' << std::string(static_cast<std::size_t>(2 * depth), ' ');
+    }
+    out << close;
+}
+
+// ---- command helpers ----
+
+std::string OneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+int Report(std::ostream& err, const std::string& message) {
+    err << ProgramName << ": " << OneLine(message) << '\n';
+    return 2;
+}
+
+bool ReadText(const std::string& path, std::string& text, std::string& why) {
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) {
+            why = "read error";
+            return false;
+        }
+        return true;
+    }
+    ByteBuffer bytes;
+    if (!ReadFileBytes(path, bytes, &why, MaxJsonSize)) {
+        return false;
+    }
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+} // namespace
+
+JobFileKind KindFromPath(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (extension == ".TQI") {
+        return JobFileKind::Input;
+    }
+    if (extension == ".TQO") {
+        return JobFileKind::Output;
+    }
+    return JobFileKind::Unknown;
+}
+
+Json ToJson(const Configuration& configuration) {
+    Json settings = Json::object();
+    configuration.ForEachSetting([&](const char* name, const auto& item) {
+        using Item = std::decay_t<decltype(item)>;
+        if constexpr (std::is_same_v<Item, IntSetting>) {
+            settings[name] = Json{{"value", item.Value}, {"isSet", item.IsSet}};
+        } else if constexpr (std::is_same_v<Item, StringSetting>) {
+            settings[name] = Json{{"value", StringToJson(item.Value)}, {"isSet", item.IsSet}};
+        } else if constexpr (std::is_same_v<Item, std::int32_t>) {
+            settings[name] = Json{{"isSet", item}};
+        } else {
+            settings[name] = StringToJson(item);
+        }
+    });
+    return Json{{"format", "TQI"}, {"settings", std::move(settings)}};
+}
+
+Configuration ConfigurationFromJson(const Json& json) {
+    RequireObject(json, "");
+    CheckFormat(json, "TQI");
+    RequireKeys(json, {"format", "$comment", "settings"}, "");
+    Configuration configuration;
+    if (!json.contains("settings")) {
+        return configuration;
+    }
+    const Json& settings = json["settings"];
+    RequireObject(settings, "settings");
+
+    std::set<std::string, std::less<>> known;
+    configuration.ForEachSetting([&](const char* name, const auto&) { known.insert(name); });
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        if (!known.contains(it.key())) {
+            Fail("settings", "unknown setting \"" + it.key() + "\"");
+        }
+    }
+
+    configuration.ForEachSetting([&](const char* name, auto& item) {
+        if (!settings.contains(name)) {
+            return;
+        }
+        const Json& entry = settings[name];
+        const std::string where = std::string("settings.") + name;
+        using Item = std::decay_t<decltype(item)>;
+        if constexpr (std::is_same_v<Item, std::string>) {
+            item = StringFromJson(entry, where);
+        } else if constexpr (std::is_same_v<Item, std::int32_t>) {
+            RequireObject(entry, where);
+            RequireKeys(entry, {"isSet"}, where);
+            if (entry.contains("isSet")) {
+                item = FlagFromJson(entry["isSet"], where + ".isSet");
+            }
+        } else {
+            RequireObject(entry, where);
+            RequireKeys(entry, {"value", "isSet"}, where);
+            if (entry.contains("value")) {
+                if constexpr (std::is_same_v<Item, IntSetting>) {
+                    item.Value = Int32FromJson(entry["value"], where + ".value");
+                } else {
+                    item.Value = StringFromJson(entry["value"], where + ".value");
+                }
+            }
+            if (entry.contains("isSet")) {
+                item.IsSet = FlagFromJson(entry["isSet"], where + ".isSet");
+            }
+        }
+    });
+    return configuration;
+}
+
+Json ToJson(const OutputConfiguration& configuration) {
+    Json fields = Json::array();
+    for (std::size_t i = 0; i < configuration.SelectedFields.size(); ++i) {
+        const OutputFieldPtr& field = configuration.SelectedFields[i];
+        if (!field) {
+            fields.push_back(nullptr);
+            continue;
+        }
+        const auto first =
+            std::find(configuration.SelectedFields.begin(),
+                      configuration.SelectedFields.begin() + static_cast<std::ptrdiff_t>(i), field);
+        if (first != configuration.SelectedFields.begin() + static_cast<std::ptrdiff_t>(i)) {
+            fields.push_back(Json{{"ref", first - configuration.SelectedFields.begin()}});
+        } else {
+            fields.push_back(FieldToJson(*field));
+        }
+    }
+    return Json{{"format", "TQO"},
+                {"$comment", TqoComment},
+                {"SelectedFields", std::move(fields)},
+                {"EnableMaxRejects", configuration.EnableMaxRejects},
+                {"MaxRejects", configuration.MaxRejects},
+                {"OutputTableName", StringToJson(configuration.OutputTableName)},
+                {"ErrorTableName", StringToJson(configuration.ErrorTableName)},
+                {"OutputType", configuration.OutputType},
+                {"RejectWarnings", configuration.RejectWarnings},
+                {"WriteToTextFiles", configuration.WriteToTextFiles}};
+}
+
+OutputConfiguration OutputConfigurationFromJson(const Json& json) {
+    RequireObject(json, "");
+    CheckFormat(json, "TQO");
+    RequireKeys(json,
+                {"format", "$comment", "SelectedFields", "EnableMaxRejects", "MaxRejects", "OutputTableName",
+                 "ErrorTableName", "OutputType", "RejectWarnings", "WriteToTextFiles"},
+                "");
+    OutputConfiguration configuration;
+    if (json.contains("SelectedFields")) {
+        const Json& fields = json["SelectedFields"];
+        if (!fields.is_array()) {
+            Fail("SelectedFields", "expected an array, got " + Describe(fields));
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            configuration.SelectedFields.push_back(FieldFromJson(
+                fields[i], "SelectedFields[" + std::to_string(i) + "]", configuration.SelectedFields));
+        }
+    }
+    auto integer = [&](const char* name, std::int32_t& target) {
+        if (json.contains(name)) {
+            target = Int32FromJson(json[name], name);
+        }
+    };
+    auto text = [&](const char* name, std::string& target) {
+        if (json.contains(name)) {
+            target = StringFromJson(json[name], name);
+        }
+    };
+    integer("EnableMaxRejects", configuration.EnableMaxRejects);
+    integer("MaxRejects", configuration.MaxRejects);
+    text("OutputTableName", configuration.OutputTableName);
+    text("ErrorTableName", configuration.ErrorTableName);
+    integer("OutputType", configuration.OutputType);
+    integer("RejectWarnings", configuration.RejectWarnings);
+    integer("WriteToTextFiles", configuration.WriteToTextFiles);
+    return configuration;
+}
+
+int ShowJobFile(const std::string& path, std::ostream& out, std::ostream& err) {
+    const JobFileKind kind = KindFromPath(path);
+    if (kind == JobFileKind::Unknown) {
+        return Report(err, path + ": unknown kind of job file (the name must end in .TQI or .TQO)");
+    }
+    ByteBuffer bytes;
+    std::string why;
+    if (!ReadFileBytes(path, bytes, &why)) {
+        return Report(err, "cannot read " + path + ": " + why);
+    }
+    Json json;
+    if (kind == JobFileKind::Input) {
+        Configuration configuration;
+        if (!configuration.LoadBytes(bytes, &why)) {
+            return Report(err, path + " is not a valid input configuration (.TQI) file: " + why);
+        }
+        json = ToJson(configuration);
+    } else {
+        OutputConfiguration configuration;
+        if (!configuration.LoadBytes(bytes, &why)) {
+            return Report(err, path + " is not a valid output configuration (.TQO) file: " + why);
+        }
+        json = ToJson(configuration);
+    }
+    Print(out, json, 0);
+    out << '\n';
+    out.flush();
+    return 0;
+}
+
+int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::ostream& err) {
+    const JobFileKind kind = KindFromPath(outPath);
+    if (kind == JobFileKind::Unknown) {
+        return Report(err, outPath + ": unknown kind of job file (the name must end in .TQI or .TQO)");
+    }
+    std::string text;
+    std::string why;
+    if (!ReadText(jsonPath, text, why)) {
+        return Report(err, "cannot read " + jsonPath + ": " + why);
+    }
+    Json json;
+    try {
+        json = Json::parse(text);
+    } catch (const Json::exception& e) {
+        return Report(err, jsonPath + ": invalid JSON: " + e.what());
+    }
+    ByteBuffer bytes;
+    try {
+        if (kind == JobFileKind::Input) {
+            bytes = ConfigurationFromJson(json).SaveBytes();
+        } else {
+            bytes = OutputConfigurationFromJson(json).SaveBytes();
+        }
+    } catch (const ShapeError& e) {
+        return Report(err, jsonPath + ": not a valid " + (kind == JobFileKind::Input ? "TQI" : "TQO") +
+                               " job in JSON: " + e.what());
+    }
+    if (!WriteFileBytes(outPath, bytes, &why)) {
+        return Report(err, "cannot write " + outPath + ": " + why);
+    }
+    return 0;
+}
+
+} // namespace qeltraq::jobjson

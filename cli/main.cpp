@@ -1,0 +1,64 @@
+// qeltraq-batch: the headless front end. Each subcommand parses its own options here and hands over to one
+// function in its own unit (show and make: cli/JobFileJson.h).
+//
+// To add a subcommand: declare its options below (a few lines), and add one line to the dispatch at the
+// end of main. Exit status: 0 success, 2 usage errors and anything that stops a command from starting.
+
+#include "cli/JobFileJson.h"
+#include "cli/RunCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Qeltraq Corvel Edition: runs saved geocoding jobs and shows or makes job files as JSON.",
+                 "qeltraq-batch"};
+    app.require_subcommand(1);
+
+    // show FILE.TQI|FILE.TQO
+    std::string showPath;
+    CLI::App* show = app.add_subcommand("show", "Print a job file (.TQI or .TQO) as JSON.");
+    show->add_option("FILE", showPath, "the job file; its kind follows from the extension")->required();
+
+    // make FILE.json OUT.TQI|OUT.TQO
+    std::string makeJson;
+    std::string makeOut;
+    CLI::App* make = app.add_subcommand("make", "Write a job file from JSON (in the shape printed by show).");
+    make->add_option("JSON", makeJson, "the JSON file, or - for standard input")->required();
+    make->add_option("OUT", makeOut, "the job file to write; its kind follows from the extension")
+        ->required();
+
+    // run --connect CONN --tqi JOB.TQI --tqo JOB.TQO [--replace]
+    qeltraq::cli::RunOptions runOptions;
+    CLI::App* run = app.add_subcommand("run", "Run a saved job against a database.");
+    run->add_option("--connect", runOptions.Connect, "ODBC connection string, or a data source name")
+        ->required();
+    run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI)")->required();
+    run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO)")->required();
+    run->add_flag("--replace", runOptions.Replace, "replace existing output, error and list tables or files");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "qeltraq-batch: " << e.what() << " (see qeltraq-batch --help)\n";
+        return 2;
+    }
+
+    if (*show) {
+        return qeltraq::jobjson::ShowJobFile(showPath, std::cout, std::cerr);
+    }
+    if (*make) {
+        return qeltraq::jobjson::MakeJobFile(makeJson, makeOut, std::cerr);
+    }
+    if (*run) {
+        return qeltraq::cli::RunCommand(runOptions, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+    }
+    return 2;
+}
