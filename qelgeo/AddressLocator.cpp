@@ -32,8 +32,12 @@ bool AddressLocator::Locate(Call& call, AddressMatch& match, Outcome& failure) {
             failure = code.empty() ? outcomes::StreetMissing : outcomes::HouseNumberMissing;
             return false;
         }
+        // A street name that stands whole, or has no leading number, lacks its house number.
+        StreetMatch wholeStreet;
+        Outcome ignored = outcomes::Success;
         if (blank == std::string_view::npos ||
-            !HouseNumber::ParseDisplay(whole.substr(0, blank), match.House)) {
+            !HouseNumber::ParseDisplay(whole.substr(0, blank), match.House) ||
+            call.streets.ResolveName(whole, borough, wholeStreet, ignored)) {
             failure = outcomes::HouseNumberMissing;
             return false;
         }
