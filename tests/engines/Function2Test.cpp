@@ -39,6 +39,10 @@ struct RequestCase {
     std::vector<std::pair<std::size_t, std::string>> Expected;
 };
 
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 const RequestCase RequestCases[] = {
     {"StreetNames",
      [](Configuration&) {},

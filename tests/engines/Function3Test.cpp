@@ -58,6 +58,10 @@ struct RequestCase {
     std::vector<std::pair<std::size_t, std::string>> Expected;
 };
 
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 const RequestCase RequestCases[] = {
     {"StreetNames",
      "F3",
@@ -249,6 +253,10 @@ struct CatalogueCase {
     std::size_t Count;
     int CountOffset; // of WA2_AuxSeg_Count, the last field; 0 when not offered
 };
+
+void PrintTo(const CatalogueCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 const CatalogueCase CatalogueCases[] = {
     {"Function3Regular", "F3", 0, 1, 0, 1, 90, 0},

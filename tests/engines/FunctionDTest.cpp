@@ -36,6 +36,10 @@ struct RequestCase {
     std::string Expected;
 };
 
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 const RequestCase RequestCases[] = {
     {"FirstStreetCarriesItsBorough", [](Configuration&) {},
      Request({{0, "D "}, {212, "P"}, {56, "1"}, {57, "12345"}})},
