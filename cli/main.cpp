@@ -5,13 +5,11 @@
 // end of main. Exit status: 0 success, 2 usage errors and anything that stops a command from starting.
 
 #include "cli/JobFileJson.h"
-#include "cli/RunCommand.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     CLI::App app{"Qeltraq Corvel Edition: runs saved geocoding jobs and shows or makes job files as JSON.",
@@ -31,14 +29,7 @@ int main(int argc, char** argv) {
     make->add_option("OUT", makeOut, "the job file to write; its kind follows from the extension")
         ->required();
 
-    // run --connect CONN --tqi JOB.TQI --tqo JOB.TQO [--replace]
-    qeltraq::cli::RunOptions runOptions;
-    CLI::App* run = app.add_subcommand("run", "Run a saved job against a database.");
-    run->add_option("--connect", runOptions.Connect, "ODBC connection string, or a data source name")
-        ->required();
-    run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI)")->required();
-    run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO)")->required();
-    run->add_flag("--replace", runOptions.Replace, "replace existing output, error and list tables or files");
+    // run: the batch runner's subcommand is declared here (see cli/RunCommand.h).
 
     try {
         app.parse(argc, argv);
@@ -57,8 +48,6 @@ int main(int argc, char** argv) {
     if (*make) {
         return qeltraq::jobjson::MakeJobFile(makeJson, makeOut, std::cerr);
     }
-    if (*run) {
-        return qeltraq::cli::RunCommand(runOptions, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
-    }
+    // if (*run) { return RunCommand(...); }
     return 2;
 }
