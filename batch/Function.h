@@ -52,6 +52,9 @@ class Function {
                                std::uint32_t recordId) = 0;
     // The column settings the current configuration makes this engine read.
     virtual std::vector<ColumnSetting> ColumnSettings() const = 0;
+    // The names of the list tables (or list files) a run with the current configuration writes, so that a
+    // caller can check them before the run. None by default.
+    virtual std::vector<std::string> ListNames() const { return {}; }
 
     const std::string& FunctionId() const { return functionId_; }
     const Configuration& Config() const { return config_; }

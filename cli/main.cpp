@@ -5,11 +5,13 @@
 // end of main. Exit status: 0 success, 2 usage errors and anything that stops a command from starting.
 
 #include "cli/JobFileJson.h"
+#include "cli/RunCommand.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     CLI::App app{"Qeltraq Corvel Edition: runs saved geocoding jobs and shows or makes job files as JSON.",
@@ -29,7 +31,14 @@ int main(int argc, char** argv) {
     make->add_option("OUT", makeOut, "the job file to write; its kind follows from the extension")
         ->required();
 
-    // run: the batch runner's subcommand is declared here (see cli/RunCommand.h).
+    // run --connect CONN --tqi JOB.TQI --tqo JOB.TQO [--replace]
+    qeltraq::cli::RunOptions runOptions;
+    CLI::App* run = app.add_subcommand("run", "Run a saved job against a database.");
+    run->add_option("--connect", runOptions.Connect, "ODBC connection string, or a data source name")
+        ->required();
+    run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI)")->required();
+    run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO)")->required();
+    run->add_flag("--replace", runOptions.Replace, "replace existing output, error and list tables or files");
 
     try {
         app.parse(argc, argv);
@@ -48,6 +57,8 @@ int main(int argc, char** argv) {
     if (*make) {
         return qeltraq::jobjson::MakeJobFile(makeJson, makeOut, std::cerr);
     }
-    // if (*run) { return RunCommand(...); }
+    if (*run) {
+        return qeltraq::cli::RunCommand(runOptions, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+    }
     return 2;
 }

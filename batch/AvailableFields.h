@@ -1,0 +1,20 @@
+#pragma once
+// The fields an output record can be made of, as the output configuration page offers them for an output
+// type: the input table's columns ("Custom" only), the Work Area 1 catalogue, the engine's Work Area 2
+// catalogue.
+
+#include "batch/Function.h"
+#include "batch/Odbc.h"
+#include "config/OutputConfiguration.h"
+
+namespace qeltraq {
+
+OutputFieldList BuildAvailableFields(const odbc::Connection& connection, const std::string& inputTable,
+                                     const Function& function, std::int32_t outputType);
+
+// Settles SelectedFields after a job file was loaded: for "Custom" the loaded list is matched against the
+// available fields (true in `dropped` when some could not be used); for every other type, all available
+// fields in order.
+void SettleSelectedFields(OutputConfiguration& output, const OutputFieldList& available, bool& dropped);
+
+} // namespace qeltraq

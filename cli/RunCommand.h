@@ -1,0 +1,19 @@
+#pragma once
+// qeltraq-batch run: a saved job (.TQI + .TQO) run headless, as Start on the processing page runs it.
+
+#include <iosfwd>
+#include <string>
+
+namespace qeltraq::cli {
+
+struct RunOptions {
+    std::string Connect; // an ODBC connection string, or a data source name when it holds no '='
+    std::string Tqi;
+    std::string Tqo;
+    bool Replace = false; // replace existing output, error and list tables or files
+};
+
+// Exit status: 0 job complete, 1 job aborted (Ctrl-C included), 2 the job could not start.
+int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
+
+} // namespace qeltraq::cli
