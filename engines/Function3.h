@@ -8,7 +8,9 @@
 #include "engines/ListSink.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qeltraq {
 
