@@ -1,6 +1,6 @@
 #include "engines/Function1E.h"
 
-#include "batch/FunctionTable.h"
+#include "engines/WorkArea2Catalogue.h"
 
 #include <string>
 
@@ -8,14 +8,8 @@ namespace qeltraq {
 
 namespace {
 
-struct Wa2Entry {
-    const char* Name;
-    std::int32_t Offset;
-    std::int32_t Length;
-};
-
 // Group A: functions 1 and 1E. "%u" entries are expanded below.
-constexpr Wa2Entry GroupA[] = {
+constexpr WorkArea2Entry GroupA[] = {
     {"WA2_ContinuousParityIndicator", 21, 1},
     {"WA2_LowHouseNumberSort", 22, 11},
     {"WA2_HighHouseNumberSort", 33, 11},
@@ -75,7 +69,7 @@ constexpr Wa2Entry GroupA[] = {
 };
 
 // Group B: function 1E only, appended after group A although it lies inside it.
-constexpr Wa2Entry GroupB[] = {
+constexpr WorkArea2Entry GroupB[] = {
     {"WA2_ElectionDistrict", 157, 3},        {"WA2_AssemblyDistrict", 160, 2},
     {"WA2_SplitElectDistrictFlag", 162, 1},  {"WA2_CongressionalDistrict", 163, 2},
     {"WA2_StateSenatorialDistrict", 165, 2}, {"WA2_CivilCourtDistrict", 167, 2},
@@ -83,7 +77,7 @@ constexpr Wa2Entry GroupB[] = {
 };
 
 // Group C: the extended layout of the mode switch.
-constexpr Wa2Entry GroupC[] = {
+constexpr WorkArea2Entry GroupC[] = {
     {"WA2_ValidLGC_1", 300, 2},
     {"WA2_ValidLGC_2", 302, 2},
     {"WA2_ValidLGC_3", 304, 2},
@@ -166,27 +160,26 @@ constexpr Wa2Entry GroupC[] = {
     {"WA2_2020_PUMA", 782, 5},
 };
 
-// Appends a group; a name holding "%u" stands for five entries numbered 1 to 5, one field length apart.
-template <std::size_t N> void AppendGroup(OutputFieldList& fields, const Wa2Entry (&group)[N]) {
-    for (const Wa2Entry& entry : group) {
-        const std::string name = entry.Name;
-        const std::size_t mark = name.find("%u");
-        if (mark == std::string::npos) {
-            fields.push_back(std::make_shared<OutputField>(name, 2, entry.Offset, entry.Length));
-            continue;
-        }
-        const std::string prefix = name.substr(0, mark);
-        const std::string suffix = name.substr(mark + 2);
-        for (int u = 1; u <= 5; ++u) {
-            fields.push_back(std::make_shared<OutputField>(
-                prefix + std::to_string(u) + suffix, 2, entry.Offset + entry.Length * (u - 1), entry.Length));
-        }
-    }
+AddressSettings Address(const Configuration& c) {
+    return {"F1HouseNumberColumn",
+            c.F1HouseNumberKind,
+            c.F1HouseNumberColumn,
+            Function1E::HouseNumberDisplayKind,
+            Function1E::HouseNumberSortKind,
+            "F1StreetColumn",
+            c.F1StreetKind,
+            c.F1StreetColumn,
+            Function1E::StreetNameKind,
+            c.F1StreetCodeHasBorough,
+            "F1BoroughColumn",
+            c.F1BoroughKind,
+            c.F1BoroughColumn,
+            Function1E::ZipCodeKind};
 }
 
 } // namespace
 
-Function1E::Function1E(const Configuration& config) : Function(config, 1500) {
+Function1E::Function1E(const Configuration& config) : AddressFunction(config, 1500) {
     SetPassWorkArea2(FunctionId() != "F1N");
 }
 
@@ -194,26 +187,18 @@ void Function1E::AppendWorkArea2Fields(OutputFieldList& fields) const {
     if (!PassWorkArea2()) {
         return;
     }
-    AppendGroup(fields, GroupA);
+    AppendWorkArea2Entries(fields, GroupA, false);
     if (FunctionId() == "F1E") {
-        AppendGroup(fields, GroupB);
+        AppendWorkArea2Entries(fields, GroupB, false);
     }
     if (Config().F1ModeSwitch.Value == 1) {
-        AppendGroup(fields, GroupC);
+        AppendWorkArea2Entries(fields, GroupC, false);
     }
 }
 
 std::vector<ColumnSetting> Function1E::ColumnSettings() const {
-    const Configuration& c = Config();
     std::vector<ColumnSetting> settings;
-    const std::int32_t houseKind = c.F1HouseNumberKind.Value;
-    if (houseKind == HouseNumberDisplayKind || houseKind == HouseNumberSortKind) {
-        settings.push_back({"F1HouseNumberColumn", c.F1HouseNumberColumn.Value});
-    }
-    settings.push_back({"F1StreetColumn", c.F1StreetColumn.Value});
-    if (c.F1BoroughKind.Value == ZipCodeKind || c.F1StreetCodeHasBorough.Value != 1) {
-        settings.push_back({"F1BoroughColumn", c.F1BoroughColumn.Value});
-    }
+    AppendAddressColumns(settings, Address(Config()));
     return settings;
 }
 
@@ -222,49 +207,20 @@ void Function1E::FillWorkArea1(const Row& row) {
     BlankWorkArea1();
     const std::string& id = FunctionId();
     Put(wa1::IN_FunctionCode, id == "F1" ? "1 " : id == "F1E" ? "1E" : "1N");
-    if (c.CompactStreetNames.Value == 1) {
-        PutChar(wa1::IN_CompactNameFlag, 'C');
-    }
+    PutCommonOptions();
     if (c.StreetNameLength.IsSet == 1) {
         Put(wa1::IN_StreetNameLength, c.StreetNameLength.Value);
     }
     if (c.CrossStreetNames.Value == 1) {
         PutChar(wa1::IN_CrossStreetNamesFlag, 'E');
     }
-    PutChar(wa1::IN_FixedIndicator, 'P');
     if (c.F1RoadBed.Value == 1) {
         PutChar(wa1::IN_RoadBedFlag, 'R');
     }
     if (c.F1ModeSwitch.Value == 1) {
         PutChar(wa1::IN_ModeSwitch, 'X');
     }
-    if (c.BrowseFlag.IsSet == 1 && !c.BrowseFlag.Value.empty()) {
-        PutChar(wa1::IN_BrowseFlag, c.BrowseFlag.Value.front());
-    }
-
-    if (c.F1HouseNumberKind.Value == HouseNumberDisplayKind) {
-        Put(wa1::IN_HouseNumberDisplay, Column(row, c.F1HouseNumberColumn));
-    } else if (c.F1HouseNumberKind.Value == HouseNumberSortKind) {
-        Put(wa1::IN_HouseNumberSort, Column(row, c.F1HouseNumberColumn));
-    }
-
-    const std::string& street = Column(row, c.F1StreetColumn);
-    const bool streetCode = c.F1StreetKind.Value != StreetNameKind;
-    const bool boroughInStreet = c.F1StreetCodeHasBorough.Value == 1;
-    if (!streetCode) {
-        Put(wa1::IN_STREET1_StreetName, street);
-    } else {
-        Put(wa1::IN_STREET1_StreetCode,
-            boroughInStreet && !street.empty() ? std::string_view(street).substr(1) : street);
-    }
-
-    if (c.F1BoroughKind.Value == ZipCodeKind) {
-        Put(wa1::IN_ZipCode, Column(row, c.F1BoroughColumn));
-    } else {
-        // The whole street code, borough character included, is what the alternate codes are compared with.
-        const std::string& source = boroughInStreet ? street : Column(row, c.F1BoroughColumn);
-        PutChar(wa1::IN_STREET1_BoroughCode, BoroughCodeFromValue(source.empty() ? " " : source));
-    }
+    PutAddress(row, Address(c));
 }
 
 bool Function1E::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,

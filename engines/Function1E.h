@@ -2,11 +2,11 @@
 // The address functions 1, 1E and 1N: a house number and a street (name or code) with a borough or zip code.
 // No secondary lists.
 
-#include "batch/Function.h"
+#include "engines/AddressFunction.h"
 
 namespace qeltraq {
 
-class Function1E : public Function {
+class Function1E : public AddressFunction {
   public:
     static constexpr std::int32_t HouseNumberDisplayKind = 1033;
     static constexpr std::int32_t HouseNumberSortKind = 1035;
