@@ -1,5 +1,9 @@
 #include "engines/FunctionAP.h"
 
+#include "engines/EngineFactory.h"
+#include "engines/Function1A.h"
+#include "engines/Function1B.h"
+
 #include "tests/engines/EngineHarness.h"
 #include "tests/engines/RequestDiff.h"
 
@@ -144,6 +148,31 @@ TEST(FunctionAPJob, WritesNoListEvenWhenTheListOptionIsOn) {
     EXPECT_EQ(Replies().Calls, 1);
     EXPECT_FALSE(job.TableExists(job.ListTable));
     EXPECT_TRUE(job.monitor.Alerts.empty());
+}
+
+TEST(PropertyEngineSelection, EachIdentifierGetsItsEngineAndWorkArea2) {
+    struct Case {
+        const char* FunctionId;
+        std::function<bool(Function*)> IsRightClass;
+        std::size_t WorkArea2Size;
+    };
+    const Case cases[] = {
+        {"F1A", [](Function* f) { return dynamic_cast<Function1A*>(f) != nullptr; }, 17750},
+        {"FBL", [](Function* f) { return dynamic_cast<Function1A*>(f) != nullptr; }, 17750},
+        {"FBN", [](Function* f) { return dynamic_cast<Function1A*>(f) != nullptr; }, 17750},
+        {"F1B", [](Function* f) { return dynamic_cast<Function1B*>(f) != nullptr; }, 4300},
+        {"FAP", [](Function* f) { return dynamic_cast<FunctionAP*>(f) != nullptr; }, 17750},
+    };
+    for (const Case& c : cases) {
+        Configuration config;
+        config.FunctionId = {c.FunctionId, 1};
+        Function* engine = SelectFunction(config);
+        ASSERT_NE(engine, nullptr) << c.FunctionId;
+        EXPECT_TRUE(c.IsRightClass(engine)) << c.FunctionId;
+        EXPECT_EQ(engine->WorkArea2Size(), c.WorkArea2Size) << c.FunctionId;
+        EXPECT_TRUE(engine->PassWorkArea2()) << c.FunctionId;
+    }
+    CurrentFunction().reset();
 }
 
 } // namespace
