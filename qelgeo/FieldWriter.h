@@ -60,7 +60,7 @@ class FieldWriter {
 
   private:
     bool Fits(std::size_t offset, std::size_t length) const {
-        return offset <= size_ && length <= size_ - offset;
+        return data_ != nullptr && offset <= size_ && length <= size_ - offset;
     }
 
     char* data_;
