@@ -271,6 +271,33 @@ TEST(OutputConfigurationFile, TruncationAtEveryByteFails) {
     EXPECT_EQ(target.ErrorTableName, "before");
 }
 
+TEST(OutputConfigurationFile, DamagedFilesLoadOrFailWithoutHarm) {
+    // Bytes of a valid file overwritten at random (fixed seed): every load either succeeds or fails cleanly,
+    // and a successful load saves again without trouble.
+    const OutputFieldPtr shared = Field("Addresses_Street", 0, 10, 6, 2, -9);
+    OutputConfiguration c = CustomDefaults();
+    c.SelectedFields = {shared, Field("WA1_BBL", 1, 300, 10), nullptr, shared, Field("WA2_X", 2, 1, 1)};
+    const Bytes original = c.SaveBytes();
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    const std::uint8_t interesting[] = {0x00, 0x01, 0x02, 0x03, 0x7F, 0x80, 0xFE, 0xFF};
+    for (int round = 0; round < 3000; ++round) {
+        Bytes damaged = original;
+        const int changes = 1 + static_cast<int>(next() % 4);
+        for (int i = 0; i < changes; ++i) {
+            damaged[next() % damaged.size()] =
+                (next() % 2 == 0) ? interesting[next() % 8] : static_cast<std::uint8_t>(next());
+        }
+        OutputConfiguration target;
+        if (target.LoadBytes(damaged)) {
+            EXPECT_FALSE(target.SaveBytes().empty());
+        }
+    }
+}
+
 TEST(OutputConfigurationFile, SaveFileTwiceGivesIdenticalBytes) {
     OutputConfiguration c = CustomDefaults();
     c.WriteToTextFiles = 1;
