@@ -74,6 +74,7 @@ bool StreetResolver::Resolve(unsigned u, int borough, StreetMatch& match, Outcom
 }
 
 bool StreetResolver::ResolveName(std::string_view raw, int borough, StreetMatch& match, Outcome& failure) {
+    similarCount_ = 0; // only the names like the last name not found are offered
     NameNormaliser normaliser;
     const std::string_view name = normaliser.Normalise(raw);
     if (name.empty()) {

@@ -287,3 +287,24 @@ TEST(Function2, StreetsMeetingTwiceAnswer03WithAuxiliaryNodes) {
 
 } // namespace
 } // namespace qelgeo_test
+
+namespace qelgeo_test {
+namespace {
+
+TEST(SimilarNames, OfferedForANameNotFoundOnly) {
+    EngineRequest misspelt("1E");
+    misspelt.Address("125", "1 STRET", "1").Run();
+    EXPECT_EQ(misspelt.Grc(), "11");
+    EXPECT_EQ(misspelt.Get(wa1::NumberOfStreetNames), "04");
+    EXPECT_EQ(Text(misspelt.Get(wa1::StreetName1)), "1 STREET");
+    EXPECT_EQ(misspelt.Get(wa1::B7SC1), "11001001");
+
+    // A freeform address first tries its whole text as a name; that miss must not be reported later.
+    EngineRequest freeform("1E");
+    freeform.Street(1, "999 1 STREET", "1").Run();
+    EXPECT_EQ(freeform.Grc(), "42");
+    EXPECT_EQ(Text(freeform.Get(wa1::NumberOfStreetNames)), "");
+}
+
+} // namespace
+} // namespace qelgeo_test
