@@ -5,6 +5,7 @@
 #include "qelgeo/SegmentImage.h"
 #include "qelgeo/StreetGraph.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qelgeo {
@@ -185,6 +186,12 @@ void SegmentFunction::Run(Call& call, bool withCompass) {
     for (int k = 0; k < highCount; ++k) {
         w.Put(62 + 6 * static_cast<std::size_t>(k), 6,
               city.Spellings[static_cast<std::size_t>(high[k])].B5sc);
+    }
+    if (call.request.CrossStreetNames()) {
+        int names[10];
+        std::copy(low, low + lowCount, names);
+        std::copy(high, high + highCount, names + lowCount);
+        call.wa1.PutStreetList(names, lowCount + highCount);
     }
     w.PutChar(92, s.Reversed ? 'R' : ' ');
     w.PutNumber(93, 1, static_cast<unsigned long>(street.Borough));

@@ -4,6 +4,8 @@
 #include "qelgeo/NameNormaliser.h"
 #include "qelgeo/StreetGraph.h"
 
+#include <algorithm>
+
 namespace qelgeo {
 
 namespace wa1 = qeltraq::wa1;
@@ -95,6 +97,8 @@ void StretchFunction::Run(Call& call) {
     const int step = ends[0] < ends[1] ? 1 : -1;
     std::size_t count = 0;
     long distance = 0;
+    int names[10];
+    int nameCount = 0;
     const Node* previous = nullptr;
     for (int i = ends[0];; i += step) {
         const Node& node = city.Nodes[static_cast<std::size_t>(street.Nodes[static_cast<std::size_t>(i)])];
@@ -118,9 +122,11 @@ void StretchFunction::Run(Call& call) {
             w.PutNumber(at + 7, 7, static_cast<unsigned long>(node.Id));
             w.PutNumber(at + 14, 1, n);
             for (std::size_t k = 0; k < n; ++k) {
-                w.Put(
-                    at + 15 + 8 * k, 8,
-                    city.Spellings[static_cast<std::size_t>(city.Streets[others[k]].Spellings.front())].B7sc);
+                const int primary = city.Streets[others[k]].Spellings.front();
+                if (nameCount < 10 && std::find(names, names + nameCount, primary) == names + nameCount) {
+                    names[nameCount++] = primary;
+                }
+                w.Put(at + 15 + 8 * k, 8, city.Spellings[static_cast<std::size_t>(primary)].B7sc);
             }
             ++count;
         }
@@ -129,6 +135,9 @@ void StretchFunction::Run(Call& call) {
         }
     }
     w.PutNumber(CountAt, 3, count);
+    if (call.request.CrossStreetNames()) {
+        call.wa1.PutStreetList(names, nameCount); // the cross streets met first, at most ten
+    }
     call.wa1.PutOutcome(on.Warning);
 }
 

@@ -49,6 +49,19 @@ TEST(CrossStreetNames, ListTheStreetsAtBothEndsOfTheBlock) {
     EXPECT_EQ(Text(named.Area2(1248, 32)), "BIRCH AVENUE");
 }
 
+TEST(CrossStreetNames, NameTheStreetsAtTheEndsOfASegmentAndAlongAStretch) {
+    EngineRequest segment("3 ");
+    segment.Street(1, "1 STREET", "1").Street(2, "ALDER AVENUE", "1").Street(3, "DOGWOOD AVENUE", "1");
+    segment.Set(wa1::IN_CrossStreetNamesFlag, "E").Run();
+    EXPECT_EQ(segment.Get(wa1::NumberOfStreetNames), "03");
+    EXPECT_EQ(Text(segment.Get({wa1::StreetName1.Offset + 64, 32})), "DOGWOOD AVENUE");
+
+    EngineRequest stretch("3S");
+    stretch.Street(1, "1 STREET", "1").Set(wa1::IN_CrossStreetNamesFlag, "E").Run();
+    EXPECT_EQ(stretch.Get(wa1::NumberOfStreetNames), "10"); // eight avenues, O'DELL PLACE, SHORE LINE
+    EXPECT_EQ(Text(stretch.Get({wa1::StreetName1.Offset + 32, 32})), "O'DELL PLACE");
+}
+
 TEST(RoadBed, ADividedAvenueAnswersTheRoadbedOfItsSide) {
     EngineRequest generic("1E");
     generic.Address("101", "ELM AVENUE", "1").Run();
