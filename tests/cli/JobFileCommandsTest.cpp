@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,7 +52,8 @@ class JobFileCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("qeltraq_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("qeltraq_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

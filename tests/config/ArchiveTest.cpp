@@ -195,7 +195,7 @@ TEST(ArchiveCount, WordBelow0xFFFFElse32Bit) {
 }
 
 TEST(FileBytes, WritesReadsAndReportsMissingFiles) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "qeltraq_archive_test";
+    const auto dir = test::ScratchDir("qeltraq_archive_test");
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "bytes.bin").string();
     const Bytes data{0x00, 0x0A, 0x0D, 0x1A, 0xFF};

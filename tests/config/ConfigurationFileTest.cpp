@@ -239,7 +239,7 @@ TEST(ConfigurationFile, FreshConfigurationAfterOneSetupPage) {
     ASSERT_EQ(expected.size(), 199u * 4 + 15 + 9 + 3);
     EXPECT_EQ(c.SaveBytes(), expected);
 
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "qeltraq_tqi_test";
+    const auto dir = test::ScratchDir("qeltraq_tqi_test");
     std::filesystem::create_directories(dir);
     const std::string first = (dir / "first.TQI").string();
     const std::string second = (dir / "second.TQI").string();
@@ -380,7 +380,7 @@ TEST(ConfigurationFile, CorruptStringLengthsFailFast) {
 
 TEST(ConfigurationFile, MissingFilesFailBothWays) {
     Configuration c;
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "qeltraq_tqi_missing";
+    const auto dir = test::ScratchDir("qeltraq_tqi_missing");
     std::filesystem::remove_all(dir);
     EXPECT_FALSE(c.LoadFile((dir / "none.TQI").string()));
     EXPECT_FALSE(c.SaveFile((dir / "none.TQI").string()));

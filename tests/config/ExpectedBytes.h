@@ -3,10 +3,14 @@
 // short strings byte by byte, independent of the archive writer under test.
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace qeltraq::test {
 
@@ -43,6 +47,11 @@ inline Bytes& ShortString(Bytes& out, const std::string& text) {
     }
     out.push_back(static_cast<std::uint8_t>(text.size()));
     return Text(out, text);
+}
+
+// A scratch folder of its own for one test, also when several builds run their tests at once.
+inline std::filesystem::path ScratchDir(const std::string& name) {
+    return std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
 }
 
 } // namespace qeltraq::test

@@ -304,7 +304,7 @@ TEST(OutputConfigurationFile, SaveFileTwiceGivesIdenticalBytes) {
     c.EnableMaxRejects = 0;
     c.MaxRejects = 15; // written also when the rule is off
     c.SelectedFields = {Field("WA1_GRC", 1, 700, 2)};
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "qeltraq_tqo_test";
+    const auto dir = test::ScratchDir("qeltraq_tqo_test");
     std::filesystem::create_directories(dir);
     const std::string first = (dir / "a.TQO").string();
     const std::string second = (dir / "b.TQO").string();
