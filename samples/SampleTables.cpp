@@ -15,8 +15,18 @@ namespace {
 using qelgeo::City;
 namespace wa1f = qeltraq::wa1;
 
-// A request as the batch program fills it under the default settings: values copied into their fields,
-// cut to the field, the borough as the first character of its value.
+// A value as the batch program reads it from a table: white space around it removed.
+std::string Trimmed(const std::string& text) {
+    constexpr const char* space = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// A request as the batch program fills it under the default settings: values as read (trimmed) copied into
+// their fields, cut to the field, the borough as the first character of its value.
 class Request {
   public:
     explicit Request(const char* code) {
@@ -25,9 +35,10 @@ class Request {
         area_[wa1f::IN_FixedIndicator.Offset] = 'P';
     }
     Request& Put(wa1f::Field f, const Value& v) {
-        if (const auto* text = std::get_if<std::string>(&v)) {
-            for (std::size_t i = 0; i < text->size() && i < f.Length; ++i) {
-                area_[f.Offset + i] = (*text)[i];
+        if (const auto* value = std::get_if<std::string>(&v)) {
+            const std::string text = Trimmed(*value);
+            for (std::size_t i = 0; i < text.size() && i < f.Length; ++i) {
+                area_[f.Offset + i] = text[i];
             }
         }
         return *this;
@@ -41,9 +52,9 @@ class Request {
         return Borough(u, borough);
     }
     Request& Borough(unsigned u, const Value& borough) {
-        const auto* text = std::get_if<std::string>(&borough);
-        area_[wa1f::StreetIn(wa1f::IN_STREET1_BoroughCode, u).Offset] =
-            text && !text->empty() ? (*text)[0] : ' ';
+        const auto* value = std::get_if<std::string>(&borough);
+        const std::string text = value != nullptr ? Trimmed(*value) : std::string();
+        area_[wa1f::StreetIn(wa1f::IN_STREET1_BoroughCode, u).Offset] = text.empty() ? ' ' : text[0];
         return *this;
     }
     // The return code the engine answers.
@@ -142,7 +153,8 @@ Table Addresses(const City& city) {
     add(T("13"), T("ODELL PLACE"), T("2"), T("10450"), Null, 13.0, "variant spelling: warning");
     add(T("13"), T("O'DELL PLACE"), T("3"), T("11210"), Null, 14.0, "apostrophe in the name");
     add(T("  125 "), T("  1   street  "), T("1 "), T("10010"), Null, 15.0, "blanks around values: passes");
-    add(T("125"), T("1 STREET"), T(" 1"), T("10010"), Null, 15.5, "blank before the borough code: fails");
+    add(T("125"), T("1 STREET"), T(" 1"), T("10010"), Null, 15.5,
+        "blank before the borough code, removed on reading");
     add(T("125"), T("1 street"), T("1"), T("10010"), T("apt 4c"), 16.0, "lower-case name and unit");
     add(T("125"), T("1 STREET                                    X"), T("1"), T("10010"), Null, 17.0,
         "over-long name, cut to 32 characters: passes");
@@ -260,7 +272,7 @@ Table Buildings(const City& city) {
     add(T("1000000"), "vacant-lot BIN: no building");
     add(T("1999999"), "no such building");
     add(T("12345"), "BIN too short");
-    add(T(" 2000001 "), "blank before the BIN, cut to seven characters: fails");
+    add(T(" 2000001 "), "blanks around the BIN, removed on reading");
     add(T("2000001 "), "blank after the BIN: passes");
     return t;
 }

@@ -112,7 +112,7 @@ TEST_F(Function1EJobsTest, TextModeWritesOneLinePerRow) {
     errText << err.rdbuf();
     EXPECT_EQ(CountLines(outText.str()), 207 - rejected);
     EXPECT_EQ(CountLines(errText.str()), rejected);
-    EXPECT_EQ(outText.str().substr(0, 14), "\"1\",\"1\",\"00\"\n");
+    EXPECT_EQ(outText.str().substr(0, 13), "\"1\",\"1\",\"00\"\n");
 }
 
 TEST_F(Function1EJobsTest, ExistingTablesAreReplacedOnlyWhenAsked) {

@@ -40,16 +40,11 @@ class PropertyEnginesOnTheSample : public ::testing::Test {
         const std::string error = odbc::QuoteIdentifier(job.output.ErrorTableName);
         const std::string input = odbc::QuoteIdentifier(job.config.InputTableName.Value);
         const auto rejected = job.Query("SELECT \"BadRecordId\", \"GRC\" FROM " + error + " ORDER BY 1");
-        const auto expected =
-            job.Query("SELECT \"Id\", \"" + grcColumn + "\" FROM " + input + " WHERE \"" + grcColumn +
-                      "\" NOT IN ('00', '01')" + PassingAfterTrim() + " ORDER BY 1");
+        const auto expected = job.Query("SELECT \"Id\", \"" + grcColumn + "\" FROM " + input + " WHERE \"" +
+                                        grcColumn + "\" NOT IN ('00', '01')" + " ORDER BY 1");
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(rejected, expected);
     }
-
-    // The sample expects rows with a blank before a code to fail, but the run trims every value it reads,
-    // so the engine sees the plain code and accepts them; those rows are left out of the comparison.
-    static std::string PassingAfterTrim() { return " AND \"Note\" NOT LIKE 'blank before%'"; }
 
     // Every record that wrote list rows was accepted; returns how many records wrote some.
     std::size_t ExpectListsOfAcceptedRecordsOnly() {
@@ -165,8 +160,7 @@ TEST_F(PropertyEnginesOnTheSample, Function1BRejectsOnlyWhenBothHalvesFail) {
 
     // "GRC/GRC_2" in the sample; a row passes when either half does.
     std::vector<test::Row> expected;
-    for (const test::Row& row : job.Query("SELECT \"Id\", \"Grc1B\" FROM \"Addresses\" WHERE 1 = 1" +
-                                          PassingAfterTrim() + " ORDER BY 1")) {
+    for (const test::Row& row : job.Query("SELECT \"Id\", \"Grc1B\" FROM \"Addresses\" ORDER BY 1")) {
         const std::string codes = row[1].value_or("");
         const std::string first = codes.substr(0, 2);
         const std::string second = codes.size() >= 5 ? codes.substr(3, 2) : first;
