@@ -50,6 +50,18 @@ bool BatchRun::RowWritten() {
     return false;
 }
 
+bool BatchRun::QueryInputColumns(std::vector<odbc::ColumnInfo>& columns) {
+    inputColumnTypes_.clear();
+    odbc::Diagnostic diag;
+    if (!odbc::ListColumns(connection_, config_.InputTableName.Value, columns, diag)) {
+        AddMessage("Couldn't get source table fields.");
+        AddDiagnostic(diag, true);
+        EndJob();
+        return false;
+    }
+    return true;
+}
+
 void BatchRun::RefreshTableFlags() {
     bool outputFound = false;
     bool errorFound = false;

@@ -54,7 +54,9 @@ class BatchRun {
     // The input columns, learnt while the sinks are prepared.
     std::uint32_t InputColumnCount() const { return static_cast<std::uint32_t>(inputColumnTypes_.size()); }
     const ColumnTypes& InputColumnTypes() const { return inputColumnTypes_; }
-    void ResetInputColumns() { inputColumnTypes_.clear(); }
+    // Forgets the input columns and runs the column query of the input table; on failure it has reported
+    // and ended the job. The caller learns each column with AddInputColumn.
+    bool QueryInputColumns(std::vector<odbc::ColumnInfo>& columns);
     void AddInputColumn(std::int32_t sqlType) { inputColumnTypes_.push_back(sqlType); }
 
     // Sets the table-exists flags from the tables the database now lists.

@@ -115,7 +115,6 @@ bool TableRecordSink::CreateOutputTable() {
 bool TableRecordSink::CreateErrorTable() {
     const std::string& name = run_.Output().ErrorTableName;
     run_.AddMessage("Creating new Error Table " + name + "...");
-    run_.ResetInputColumns();
     std::string statement =
         "CREATE TABLE " + odbc::QuoteIdentifier(name) + " (\"GRC\" CHAR(2),\"ReasonCode\" CHAR(2)";
     errorTableHasSecondCodes_ = run_.Config().FunctionId.Value == "F1B";
@@ -124,11 +123,7 @@ bool TableRecordSink::CreateErrorTable() {
     }
     statement += ",\"BadRecordId\" INTEGER";
     std::vector<odbc::ColumnInfo> columns;
-    odbc::Diagnostic diag;
-    if (!odbc::ListColumns(run_.Connection(), run_.Config().InputTableName.Value, columns, diag)) {
-        run_.AddMessage("Couldn't get source table fields.");
-        run_.AddDiagnostic(diag, true);
-        run_.EndJob();
+    if (!run_.QueryInputColumns(columns)) {
         return false;
     }
     for (const odbc::ColumnInfo& column : columns) {

@@ -28,13 +28,8 @@ bool TextRecordSink::Prepare() {
         !OpenFile(errorFile_, output.ErrorTableName, "Could not open error file.", "Opened error file ")) {
         return false;
     }
-    run_.ResetInputColumns();
     std::vector<odbc::ColumnInfo> columns;
-    odbc::Diagnostic diag;
-    if (!odbc::ListColumns(run_.Connection(), run_.Config().InputTableName.Value, columns, diag)) {
-        run_.AddMessage("Couldn't get source table fields.");
-        run_.AddDiagnostic(diag, true);
-        run_.EndJob();
+    if (!run_.QueryInputColumns(columns)) {
         return false;
     }
     for (const odbc::ColumnInfo& column : columns) {
