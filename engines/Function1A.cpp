@@ -203,6 +203,13 @@ bool Function1A::OpenLists(BatchRun& run) {
     return list_.Open(run, std::move(list));
 }
 
+std::vector<std::string> Function1A::ListNames() const {
+    if (Config().OutputCompleteList.Value == 0) {
+        return {};
+    }
+    return {Config().ExtendedListTable.Value};
+}
+
 bool Function1A::CloseLists(BatchRun& run) {
     return list_.Close(run);
 }

@@ -26,6 +26,7 @@ class Function1A : public AddressFunction {
     bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
                        std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
+    std::vector<std::string> ListNames() const override;
 
     // Blanks Work Area 1 and writes the request for the row.
     void FillWorkArea1(const Row& row);

@@ -276,6 +276,13 @@ bool Function1B::OpenLists(BatchRun& run) {
     return list_.Open(run, std::move(list));
 }
 
+std::vector<std::string> Function1B::ListNames() const {
+    if (Config().F1bOutputCompleteList.Value == 0) {
+        return {};
+    }
+    return {Config().F1bExtendedListTable.Value};
+}
+
 bool Function1B::CloseLists(BatchRun& run) {
     return list_.Close(run);
 }

@@ -109,6 +109,13 @@ bool Function2::OpenLists(BatchRun& run) {
     return list_.Open(run, AuxNodeList(*this));
 }
 
+std::vector<std::string> Function2::ListNames() const {
+    if (!AuxNodesOn()) {
+        return {};
+    }
+    return {Config().F2AuxNodesTable.Value};
+}
+
 bool Function2::CloseLists(BatchRun& run) {
     list_.Close(run);
     return true;

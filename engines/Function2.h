@@ -36,6 +36,7 @@ class Function2 : public Function {
     bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
                        std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
+    std::vector<std::string> ListNames() const override;
 
     // The request for one row: the two streets and the compass direction, or the node identifier.
     void FillWorkArea1(const Row& row);

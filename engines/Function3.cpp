@@ -204,6 +204,13 @@ bool Function3::OpenLists(BatchRun& run) {
     return list_.Open(run, std::move(list));
 }
 
+std::vector<std::string> Function3::ListNames() const {
+    if (!ListOn()) {
+        return {};
+    }
+    return {(Config().*variant_.ListName).Value};
+}
+
 bool Function3::CloseLists(BatchRun& run) {
     list_.Close(run);
     return true;

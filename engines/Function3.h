@@ -47,6 +47,7 @@ class Function3 : public Function {
     bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
                        std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
+    std::vector<std::string> ListNames() const override;
 
     // The request for one row: the on-street and the two cross streets, for 3C also the compass direction.
     void FillWorkArea1(const Row& row);

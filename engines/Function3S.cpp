@@ -66,6 +66,13 @@ bool Function3S::OpenLists(BatchRun& run) {
     return list_.Open(run, std::move(list));
 }
 
+std::vector<std::string> Function3S::ListNames() const {
+    if (!IntersectionsOn()) {
+        return {};
+    }
+    return {Config().F3sIntersectionsTable.Value};
+}
+
 bool Function3S::CloseLists(BatchRun& run) {
     list_.Close(run);
     return true;

@@ -30,6 +30,7 @@ class Function3S : public Function {
     bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
                        std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
+    std::vector<std::string> ListNames() const override;
 
     // The request for one row: on-street, cross streets unless the full stretch is asked for, compass
     // directions and the option flags.
