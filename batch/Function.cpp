@@ -57,6 +57,35 @@ char Function::BoroughCodeFromValue(std::string_view value) const {
     return value.empty() ? ' ' : value.front();
 }
 
+void Function::PutStreetValue(unsigned u, std::string_view value, bool byName, bool carriesBorough) {
+    if (byName) {
+        Put(wa1::StreetIn(wa1::IN_STREET1_StreetName, u), value);
+    } else {
+        Put(wa1::StreetIn(wa1::IN_STREET1_StreetCode, u),
+            carriesBorough && !value.empty() ? value.substr(1) : value);
+    }
+}
+
+void Function::PutBorough(unsigned u, std::string_view value) {
+    PutChar(wa1::StreetIn(wa1::IN_STREET1_BoroughCode, u), BoroughCodeFromValue(value.empty() ? " " : value));
+}
+
+void Function::PutStreet(const Row& row, unsigned u, bool byName, const IntSetting& column,
+                         bool carriesBorough, const IntSetting& boroughColumn) {
+    const std::string& value = Column(row, column);
+    PutStreetValue(u, value, byName, carriesBorough);
+    PutBorough(u, carriesBorough ? value : Column(row, boroughColumn));
+}
+
+void Function::AppendStreetColumns(std::vector<ColumnSetting>& settings, const char* columnName,
+                                   const IntSetting& column, bool carriesBorough, const char* boroughName,
+                                   const IntSetting& boroughColumn) {
+    settings.push_back({columnName, column.Value});
+    if (!carriesBorough) {
+        settings.push_back({boroughName, boroughColumn.Value});
+    }
+}
+
 const std::string& Function::Column(const Row& row, const IntSetting& setting) {
     if (setting.Value < 0 || static_cast<std::size_t>(setting.Value) >= row.size()) {
         throw std::out_of_range("column setting outside the input row");

@@ -83,6 +83,19 @@ class Function {
     void PutChar(wa1::Field field, char value) { workArea1_[field.Offset] = value; }
     // '1' to '5' through the alternate borough codes when they are in use, else the value's first character.
     char BoroughCodeFromValue(std::string_view value) const;
+    // Street u (1 to 3) of the request: a name, or a code that gives up its first character when that
+    // character is its borough.
+    void PutStreetValue(unsigned u, std::string_view value, bool byName, bool carriesBorough);
+    // The borough code of street u from a value; an empty value counts as a single blank.
+    void PutBorough(unsigned u, std::string_view value);
+    // Street u from its column, and its borough from the street's own value when the code carries it, else
+    // from the borough column.
+    void PutStreet(const Row& row, unsigned u, bool byName, const IntSetting& column, bool carriesBorough,
+                   const IntSetting& boroughColumn);
+    // The column settings PutStreet reads.
+    static void AppendStreetColumns(std::vector<ColumnSetting>& settings, const char* columnName,
+                                    const IntSetting& column, bool carriesBorough, const char* boroughName,
+                                    const IntSetting& boroughColumn);
     // The row's value at a column setting; a position outside the row is refused (std::out_of_range).
     static const std::string& Column(const Row& row, const IntSetting& setting);
     void SetPassWorkArea2(bool pass) { passWorkArea2_ = pass; }

@@ -11,23 +11,15 @@ void AddressFunction::PutAddress(const Row& row, const AddressSettings& address)
         Put(wa1::IN_HouseNumberSort, Column(row, address.HouseNumberColumn));
     }
 
-    const std::string& street = Column(row, address.StreetColumn);
     const bool boroughInStreet = address.StreetCodeHasBorough.Value == 1;
-    if (address.StreetKind.Value == address.StreetNameKind) {
-        Put(wa1::IN_STREET1_StreetName, street);
-    } else {
-        Put(wa1::IN_STREET1_StreetCode, boroughInStreet && !street.empty()
-                                            ? std::string_view(street).substr(1)
-                                            : std::string_view(street));
-    }
-
+    const bool byName = address.StreetKind.Value == address.StreetNameKind;
     if (address.BoroughKind.Value == address.ZipCodeKind) {
+        PutStreetValue(1, Column(row, address.StreetColumn), byName, boroughInStreet);
         Put(wa1::IN_ZipCode, Column(row, address.BoroughColumn));
         return;
     }
     // The whole street value, borough character included, is what the alternate codes are compared with.
-    const std::string& source = boroughInStreet ? street : Column(row, address.BoroughColumn);
-    PutChar(wa1::IN_STREET1_BoroughCode, BoroughCodeFromValue(source.empty() ? " " : source));
+    PutStreet(row, 1, byName, address.StreetColumn, boroughInStreet, address.BoroughColumn);
 }
 
 void AddressFunction::AppendAddressColumns(std::vector<ColumnSetting>& settings,
@@ -36,10 +28,11 @@ void AddressFunction::AppendAddressColumns(std::vector<ColumnSetting>& settings,
     if (houseKind == address.DisplayKind || houseKind == address.SortKind) {
         settings.push_back({address.HouseNumberColumnName, address.HouseNumberColumn.Value});
     }
-    settings.push_back({address.StreetColumnName, address.StreetColumn.Value});
-    if (address.BoroughKind.Value == address.ZipCodeKind || address.StreetCodeHasBorough.Value != 1) {
-        settings.push_back({address.BoroughColumnName, address.BoroughColumn.Value});
-    }
+    // A zip code comes from the borough column whatever the street code carries.
+    AppendStreetColumns(settings, address.StreetColumnName, address.StreetColumn,
+                        address.BoroughKind.Value != address.ZipCodeKind &&
+                            address.StreetCodeHasBorough.Value == 1,
+                        address.BoroughColumnName, address.BoroughColumn);
 }
 
 void AddressFunction::PutCommonOptions() {

@@ -157,28 +157,15 @@ void Function2::FillWorkArea1(const Row& row) {
         Put(wa1::IN_NodeId, Column(row, config.F2Street1Column));
         return;
     }
-    PutStreet(row, 1, config.F2Street1Column, config.F2Street1CodeHasBorough, config.F2Street1BoroughColumn);
-    PutStreet(row, 2, config.F2Street2Column, config.F2Street2CodeHasBorough, config.F2Street2BoroughColumn);
+    const bool byName = config.F2StreetKind.Value == StreetName;
+    PutStreet(row, 1, byName, config.F2Street1Column, config.F2Street1CodeHasBorough.Value != 0,
+              config.F2Street1BoroughColumn);
+    PutStreet(row, 2, byName, config.F2Street2Column, config.F2Street2CodeHasBorough.Value != 0,
+              config.F2Street2BoroughColumn);
     if (config.F2UseCompassDirection.Value != 0) {
         const std::string& compass = Column(row, config.F2CompassColumn);
         PutChar(wa1::IN_CompassDirection, compass.empty() ? ' ' : compass.front());
     }
-}
-
-void Function2::PutStreet(const Row& row, unsigned street, const IntSetting& column,
-                          const IntSetting& hasBorough, const IntSetting& boroughColumn) {
-    const std::string_view value = Column(row, column);
-    const bool carriesBorough = hasBorough.Value != 0;
-    if (Config().F2StreetKind.Value == StreetName) {
-        Put(wa1::StreetIn(wa1::IN_STREET1_StreetName, street), value);
-    } else {
-        // A code that carries its borough gives up its first character to the borough code.
-        Put(wa1::StreetIn(wa1::IN_STREET1_StreetCode, street),
-            carriesBorough && !value.empty() ? value.substr(1) : value);
-    }
-    const std::string_view borough = carriesBorough ? value : std::string_view(Column(row, boroughColumn));
-    PutChar(wa1::StreetIn(wa1::IN_STREET1_BoroughCode, street),
-            BoroughCodeFromValue(borough.empty() ? " " : borough));
 }
 
 std::size_t Function2::AuxNodeCount() const {
@@ -219,10 +206,9 @@ std::vector<ColumnSetting> Function2::ColumnSettings() const {
     if (config.F2Street1CodeHasBorough.Value == 0) {
         settings.push_back({"F2Street1BoroughColumn", config.F2Street1BoroughColumn.Value});
     }
-    settings.push_back({"F2Street2Column", config.F2Street2Column.Value});
-    if (config.F2Street2CodeHasBorough.Value == 0) {
-        settings.push_back({"F2Street2BoroughColumn", config.F2Street2BoroughColumn.Value});
-    }
+    AppendStreetColumns(settings, "F2Street2Column", config.F2Street2Column,
+                        config.F2Street2CodeHasBorough.Value != 0, "F2Street2BoroughColumn",
+                        config.F2Street2BoroughColumn);
     if (config.F2UseCompassDirection.Value != 0) {
         settings.push_back({"F2CompassColumn", config.F2CompassColumn.Value});
     }

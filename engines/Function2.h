@@ -45,8 +45,6 @@ class Function2 : public Function {
 
   private:
     bool AuxNodesOn() const { return Config().F2OutputAuxNodes.Value != 0; }
-    void PutStreet(const Row& row, unsigned street, const IntSetting& column, const IntSetting& hasBorough,
-                   const IntSetting& boroughColumn);
     bool WriteAuxNodes(BatchRun& run, std::uint32_t recordId);
 
     ListSink list_;

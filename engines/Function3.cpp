@@ -273,11 +273,12 @@ void Function3::FillWorkArea1(const Row& row) {
     if (config.BrowseFlag.IsSet == 1) {
         Put(wa1::IN_BrowseFlag, config.BrowseFlag.Value);
     }
-    PutStreet(row, 1, config.F3OnStreetColumn, config.F3OnStreetCodeHasBorough,
+    const bool byName = config.F3StreetKind.Value == StreetName;
+    PutStreet(row, 1, byName, config.F3OnStreetColumn, config.F3OnStreetCodeHasBorough.Value != 0,
               config.F3OnStreetBoroughColumn);
-    PutStreet(row, 2, config.F3CrossStreet1Column, config.F3CrossStreet1CodeHasBorough,
+    PutStreet(row, 2, byName, config.F3CrossStreet1Column, config.F3CrossStreet1CodeHasBorough.Value != 0,
               config.F3CrossStreet1BoroughColumn);
-    PutStreet(row, 3, config.F3CrossStreet2Column, config.F3CrossStreet2CodeHasBorough,
+    PutStreet(row, 3, byName, config.F3CrossStreet2Column, config.F3CrossStreet2CodeHasBorough.Value != 0,
               config.F3CrossStreet2BoroughColumn);
     if (variant_.SendsCompass) {
         Put(wa1::IN_CompassDirection, Column(row, config.F3cCompassColumn));
@@ -285,22 +286,6 @@ void Function3::FillWorkArea1(const Row& row) {
     if ((config.*variant_.ListOption).Value == 1) {
         PutChar(wa1::IN_AuxSegmentsFlag, 'Y');
     }
-}
-
-void Function3::PutStreet(const Row& row, unsigned street, const IntSetting& column,
-                          const IntSetting& hasBorough, const IntSetting& boroughColumn) {
-    const std::string_view value = Column(row, column);
-    const bool carriesBorough = hasBorough.Value != 0;
-    if (Config().F3StreetKind.Value == StreetName) {
-        Put(wa1::StreetIn(wa1::IN_STREET1_StreetName, street), value);
-    } else {
-        // A code that carries its borough gives up its first character to the borough code.
-        Put(wa1::StreetIn(wa1::IN_STREET1_StreetCode, street),
-            carriesBorough && !value.empty() ? value.substr(1) : value);
-    }
-    const std::string_view borough = carriesBorough ? value : std::string_view(Column(row, boroughColumn));
-    PutChar(wa1::StreetIn(wa1::IN_STREET1_BoroughCode, street),
-            BoroughCodeFromValue(borough.empty() ? " " : borough));
 }
 
 AuxSegmentLayout Function3::Layout() const {
@@ -338,20 +323,15 @@ bool Function3::WriteAuxSegments(BatchRun& run, std::uint32_t recordId) {
 std::vector<ColumnSetting> Function3::ColumnSettings() const {
     const Configuration& config = Config();
     std::vector<ColumnSetting> settings;
-    const auto addStreet = [&settings](const char* columnName, const IntSetting& column,
-                                       const IntSetting& hasBorough, const char* boroughName,
-                                       const IntSetting& boroughColumn) {
-        settings.push_back({columnName, column.Value});
-        if (hasBorough.Value == 0) {
-            settings.push_back({boroughName, boroughColumn.Value});
-        }
-    };
-    addStreet("F3OnStreetColumn", config.F3OnStreetColumn, config.F3OnStreetCodeHasBorough,
-              "F3OnStreetBoroughColumn", config.F3OnStreetBoroughColumn);
-    addStreet("F3CrossStreet1Column", config.F3CrossStreet1Column, config.F3CrossStreet1CodeHasBorough,
-              "F3CrossStreet1BoroughColumn", config.F3CrossStreet1BoroughColumn);
-    addStreet("F3CrossStreet2Column", config.F3CrossStreet2Column, config.F3CrossStreet2CodeHasBorough,
-              "F3CrossStreet2BoroughColumn", config.F3CrossStreet2BoroughColumn);
+    AppendStreetColumns(settings, "F3OnStreetColumn", config.F3OnStreetColumn,
+                        config.F3OnStreetCodeHasBorough.Value != 0, "F3OnStreetBoroughColumn",
+                        config.F3OnStreetBoroughColumn);
+    AppendStreetColumns(settings, "F3CrossStreet1Column", config.F3CrossStreet1Column,
+                        config.F3CrossStreet1CodeHasBorough.Value != 0, "F3CrossStreet1BoroughColumn",
+                        config.F3CrossStreet1BoroughColumn);
+    AppendStreetColumns(settings, "F3CrossStreet2Column", config.F3CrossStreet2Column,
+                        config.F3CrossStreet2CodeHasBorough.Value != 0, "F3CrossStreet2BoroughColumn",
+                        config.F3CrossStreet2BoroughColumn);
     if (variant_.SendsCompass) {
         settings.push_back({"F3cCompassColumn", config.F3cCompassColumn.Value});
     }

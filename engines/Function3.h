@@ -78,8 +78,6 @@ class Function3 : public Function {
                          std::span<const SegmentCatalogueEntry> extended, OutputFieldList& fields) const;
 
   private:
-    void PutStreet(const Row& row, unsigned street, const IntSetting& column, const IntSetting& hasBorough,
-                   const IntSetting& boroughColumn);
     bool WriteAuxSegments(BatchRun& run, std::uint32_t recordId);
 
     Variant variant_;

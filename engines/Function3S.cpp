@@ -118,36 +118,24 @@ void Function3S::FillWorkArea1(const Row& row) {
         PutChar(wa1::IN_RoadBedFlag, 'R');
     }
 
-    PutStreet(row, 1, config.F3OnStreetColumn, config.F3OnStreetCodeHasBorough);
-    // The on-street's borough is the only one this function sends.
-    const std::string_view borough = config.F3OnStreetCodeHasBorough.Value != 0
-                                         ? std::string_view(Column(row, config.F3OnStreetColumn))
-                                         : std::string_view(Column(row, config.F3OnStreetBoroughColumn));
-    PutChar(wa1::IN_STREET1_BoroughCode, BoroughCodeFromValue(borough.empty() ? " " : borough));
+    // The on-street's borough is the only one this function sends; a cross street's code still gives up
+    // the borough character it carries.
+    const bool byName = config.F3StreetKind.Value == StreetName;
+    PutStreet(row, 1, byName, config.F3OnStreetColumn, config.F3OnStreetCodeHasBorough.Value != 0,
+              config.F3OnStreetBoroughColumn);
 
     // The full stretch is the whole on-street: its bounds are not sent, whatever the row holds.
     const bool fullStretch = config.F3sFullStretch.Value != 0;
     if (!fullStretch) {
-        PutStreet(row, 2, config.F3CrossStreet1Column, config.F3CrossStreet1CodeHasBorough);
+        PutStreetValue(2, Column(row, config.F3CrossStreet1Column), byName,
+                       config.F3CrossStreet1CodeHasBorough.Value != 0);
     }
     PutCompass(row, wa1::IN_CompassDirection, config.F3sUseCompass1, config.F3sCompass1Column);
     if (!fullStretch) {
-        PutStreet(row, 3, config.F3CrossStreet2Column, config.F3CrossStreet2CodeHasBorough);
+        PutStreetValue(3, Column(row, config.F3CrossStreet2Column), byName,
+                       config.F3CrossStreet2CodeHasBorough.Value != 0);
     }
     PutCompass(row, wa1::IN_CompassDirection2, config.F3sUseCompass2, config.F3sCompass2Column);
-}
-
-void Function3S::PutStreet(const Row& row, unsigned street, const IntSetting& column,
-                           const IntSetting& hasBorough) {
-    const std::string_view value = Column(row, column);
-    if (Config().F3StreetKind.Value == StreetName) {
-        Put(wa1::StreetIn(wa1::IN_STREET1_StreetName, street), value);
-        return;
-    }
-    // A code that carries its borough loses its first character, also on a cross street whose borough is
-    // not sent.
-    Put(wa1::StreetIn(wa1::IN_STREET1_StreetCode, street),
-        hasBorough.Value != 0 && !value.empty() ? value.substr(1) : value);
 }
 
 void Function3S::PutCompass(const Row& row, wa1::Field field, const IntSetting& use,

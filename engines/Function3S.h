@@ -40,7 +40,6 @@ class Function3S : public Function {
 
   private:
     bool IntersectionsOn() const { return Config().F3sOutputIntersections.Value != 0; }
-    void PutStreet(const Row& row, unsigned street, const IntSetting& column, const IntSetting& hasBorough);
     void PutCompass(const Row& row, wa1::Field field, const IntSetting& use, const IntSetting& column);
     bool WriteIntersections(BatchRun& run, std::uint32_t recordId);
 

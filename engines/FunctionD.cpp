@@ -47,49 +47,33 @@ void FunctionD::FillWorkArea1(const Row& row) {
         Put(wa1::IN_BrowseFlag, config.BrowseFlag.Value);
     }
 
-    PutStreetCode(row, 1, config.DStreet1Column, config.DStreet1CodeHasBorough, config.DStreet1BoroughColumn);
+    PutStreet(row, 1, false, config.DStreet1Column, config.DStreet1CodeHasBorough.Value != 0,
+              config.DStreet1BoroughColumn);
     if (StreetChosen(config.DStreet2CodeHasBorough)) {
-        PutStreetCode(row, 2, config.DStreet2Column, config.DStreet2CodeHasBorough,
-                      config.DStreet2BoroughColumn);
+        PutStreet(row, 2, false, config.DStreet2Column, config.DStreet2CodeHasBorough.Value != 0,
+                  config.DStreet2BoroughColumn);
     }
     if (StreetChosen(config.DStreet3CodeHasBorough)) {
-        PutStreetCode(row, 3, config.DStreet3Column, config.DStreet3CodeHasBorough,
-                      config.DStreet3BoroughColumn);
+        PutStreet(row, 3, false, config.DStreet3Column, config.DStreet3CodeHasBorough.Value != 0,
+                  config.DStreet3BoroughColumn);
     }
-}
-
-void FunctionD::PutStreetCode(const Row& row, unsigned street, const IntSetting& column,
-                              const IntSetting& hasBorough, const IntSetting& boroughColumn) {
-    const std::string_view value = Column(row, column);
-    // A code that carries its borough gives up its first character to the borough code.
-    const bool carriesBorough = hasBorough.Value != 0;
-    Put(wa1::StreetIn(wa1::IN_STREET1_StreetCode, street),
-        carriesBorough && !value.empty() ? value.substr(1) : value);
-    const std::string_view borough = carriesBorough ? value : std::string_view(Column(row, boroughColumn));
-    PutChar(wa1::StreetIn(wa1::IN_STREET1_BoroughCode, street),
-            BoroughCodeFromValue(borough.empty() ? " " : borough));
 }
 
 std::vector<ColumnSetting> FunctionD::ColumnSettings() const {
     const Configuration& config = Config();
     std::vector<ColumnSetting> settings;
-    const auto addStreet = [&settings](const char* columnName, const IntSetting& column,
-                                       const IntSetting& hasBorough, const char* boroughName,
-                                       const IntSetting& boroughColumn) {
-        settings.push_back({columnName, column.Value});
-        if (hasBorough.Value == 0) {
-            settings.push_back({boroughName, boroughColumn.Value});
-        }
-    };
-    addStreet("DStreet1Column", config.DStreet1Column, config.DStreet1CodeHasBorough, "DStreet1BoroughColumn",
-              config.DStreet1BoroughColumn);
+    AppendStreetColumns(settings, "DStreet1Column", config.DStreet1Column,
+                        config.DStreet1CodeHasBorough.Value != 0, "DStreet1BoroughColumn",
+                        config.DStreet1BoroughColumn);
     if (StreetChosen(config.DStreet2CodeHasBorough)) {
-        addStreet("DStreet2Column", config.DStreet2Column, config.DStreet2CodeHasBorough,
-                  "DStreet2BoroughColumn", config.DStreet2BoroughColumn);
+        AppendStreetColumns(settings, "DStreet2Column", config.DStreet2Column,
+                            config.DStreet2CodeHasBorough.Value != 0, "DStreet2BoroughColumn",
+                            config.DStreet2BoroughColumn);
     }
     if (StreetChosen(config.DStreet3CodeHasBorough)) {
-        addStreet("DStreet3Column", config.DStreet3Column, config.DStreet3CodeHasBorough,
-                  "DStreet3BoroughColumn", config.DStreet3BoroughColumn);
+        AppendStreetColumns(settings, "DStreet3Column", config.DStreet3Column,
+                            config.DStreet3CodeHasBorough.Value != 0, "DStreet3BoroughColumn",
+                            config.DStreet3BoroughColumn);
     }
     return settings;
 }

@@ -18,10 +18,6 @@ class FunctionD : public Function {
 
     // The request for one row: function code, options and the street codes whose check boxes are on.
     void FillWorkArea1(const Row& row);
-
-  private:
-    void PutStreetCode(const Row& row, unsigned street, const IntSetting& column,
-                       const IntSetting& hasBorough, const IntSetting& boroughColumn);
 };
 
 } // namespace qeltraq
