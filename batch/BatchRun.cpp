@@ -237,7 +237,11 @@ void BatchRun::FinishNormally(std::uint32_t count, std::uint32_t rejects) {
         EndJob();
         return;
     }
-    function_->CloseLists(*this);
+    // A list whose last lines could not reach the disk is not a complete job.
+    if (!function_->CloseLists(*this)) {
+        EndJob();
+        return;
+    }
     AddMessage("");
     AddMessage("Job complete!");
     AddMessage(std::to_string(count) + " records were processed.");

@@ -42,7 +42,8 @@ class Function {
     // Prepares the engine's secondary list once per run, after the output and error sinks. On failure it
     // has reported and ended the job.
     virtual bool OpenLists(BatchRun& run);
-    // Closes the list at the end of a run, also of an aborted one.
+    // Closes the list at the end of a run, also of an aborted one; false after reporting a list file whose
+    // last lines could not be written.
     virtual bool CloseLists(BatchRun& run);
     // Appends the Work Area 2 fields this engine offers for output, in catalogue order.
     virtual void AppendWorkArea2Fields(OutputFieldList& fields) const = 0;

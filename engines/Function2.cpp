@@ -117,8 +117,7 @@ std::vector<std::string> Function2::ListNames() const {
 }
 
 bool Function2::CloseLists(BatchRun& run) {
-    list_.Close(run);
-    return true;
+    return list_.Close(run);
 }
 
 void Function2::AppendWorkArea2Fields(OutputFieldList& fields) const {

@@ -212,8 +212,7 @@ std::vector<std::string> Function3::ListNames() const {
 }
 
 bool Function3::CloseLists(BatchRun& run) {
-    list_.Close(run);
-    return true;
+    return list_.Close(run);
 }
 
 void Function3::AppendWorkArea2Fields(OutputFieldList& fields) const {

@@ -74,8 +74,7 @@ std::vector<std::string> Function3S::ListNames() const {
 }
 
 bool Function3S::CloseLists(BatchRun& run) {
-    list_.Close(run);
-    return true;
+    return list_.Close(run);
 }
 
 void Function3S::AppendWorkArea2Fields(OutputFieldList& fields) const {

@@ -176,6 +176,23 @@ TEST_F(BatchRunTest, CancelFinishesTheCurrentRowAndEndsTheJob) {
     EXPECT_TRUE(job.monitor.StartEnabled);
 }
 
+TEST_F(BatchRunTest, OutputThatCannotReachTheDiskIsNoCompleteJob) {
+    AddRows(3);
+    UseTextFiles();
+    job.output.OutputTableName = "/dev/full";
+    job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+
+    EXPECT_FALSE(job.Run());
+
+    const auto& m = job.monitor.Messages;
+    EXPECT_EQ(std::find(m.begin(), m.end(), "Job complete!"), m.end());
+    const auto at = std::find(m.begin(), m.end(), "Could not write to file /dev/full.");
+    ASSERT_NE(at, m.end()) << ::testing::PrintToString(m);
+    EXPECT_EQ(at[1].rfind("Error:", 0), 0u);
+    EXPECT_EQ(at[2], "");
+    EXPECT_EQ(at[3], "The batch job was aborted before having completed.");
+}
+
 TEST_F(BatchRunTest, EmptyInputTableEndsTheJob) {
     UseTextFiles();
     EXPECT_FALSE(job.Run());

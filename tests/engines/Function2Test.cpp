@@ -357,6 +357,24 @@ TEST_F(Function2Job, CountAboveTheRoomStopsAtTwentyNodes) {
     EXPECT_EQ(text.substr(text.size() - last.size()), last);
 }
 
+TEST_F(Function2Job, ListFileThatCannotReachTheDiskIsNoCompleteJob) {
+    CreateInput(1);
+    job.output.WriteToTextFiles = 1;
+    job.output.OutputTableName = job.directory.File("out.txt");
+    job.output.ErrorTableName = job.directory.File("err.txt");
+    job.prompter.Answer = "/dev/full";
+    test::Replies().Replies = {AuxNodeReply("03", "01", 1)};
+    Function2 engine(job.config);
+
+    EXPECT_FALSE(job.Run(engine));
+
+    const std::vector<std::string>& messages = job.monitor.Messages;
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), "Job complete!"), messages.end());
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), "The batch job was aborted before having completed."),
+        messages.end());
+}
+
 TEST_F(Function2Job, CancelBetweenListRowsEndsTheJobAndKeepsTheRowsWritten) {
     CreateInput(2);
     test::Replies().Replies = {AuxNodeReply("03", "02", 2)};
