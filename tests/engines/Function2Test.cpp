@@ -110,6 +110,16 @@ const RequestCase RequestCases[] = {
       {67, "A STREET NAME LONGER THAN THIRTY"},
       {99, "M"},
       {110, "BROADWAY"}}},
+    {"AnyNonzeroValueMeansTheCodeCarriesItsBorough",
+     [](Configuration& c) {
+         c.F2StreetKind.Value = 1129;
+         c.F2Street1Column.Value = 6;
+         c.F2Street1CodeHasBorough.Value = 2;
+         c.F2Street2Column.Value = 7;
+         c.CrossStreetNames = {2, 1};
+         c.F2UseCompassDirection = {2, 1};
+     },
+     {{0, "2W"}, {212, "P"}, {322, "E"}, {56, "1"}, {57, "12345"}, {99, "M"}, {100, "BX98765"}, {203, "N"}}},
     {"NodeIdAlone",
      [](Configuration& c) {
          c.F2StreetKind.Value = 1130;

@@ -117,6 +117,27 @@ const RequestCase RequestCases[] = {
          c.F3CrossStreet2Column.Value = 8;
      },
      {{0, "3S"}, {212, "P"}, {56, "3"}, {57, "12345"}, {100, "234567"}, {143, "39876"}}},
+    {"NonzeroValuesOtherThanOne",
+     [](Configuration& c) {
+         c.F3StreetKind.Value = 1164;
+         c.F3OnStreetColumn.Value = 6;
+         c.F3OnStreetCodeHasBorough.Value = 2;
+         c.CompactStreetNames = {2, 1};
+         c.CrossStreetNames = {2, 1};
+         c.F3sRealStreetsOnly = {2, 1};
+         c.F3sRoadBed = {2, 1};
+         c.F3sFullStretch = {2, 1};
+         c.F3sUseCompass1 = {2, 1};
+     },
+     {{0, "3S"},
+      {212, "P"},
+      {321, "C"},
+      {322, "E"},
+      {323, "R"},
+      {327, "R"},
+      {56, "3"},
+      {57, "12345"},
+      {203, "N"}}},
     {"AlternateBoroughCode",
      [](Configuration& c) {
          c.AlternateBoroughCodes = 1;

@@ -152,6 +152,28 @@ const RequestCase RequestCases[] = {
       {110, "1 AVENUE"},
       {142, "3"},
       {153, "2 AVENUE"}}},
+    {"NonzeroValuesOtherThanOne",
+     "F3",
+     [](Configuration& c) {
+         UseCodes(c);
+         c.F3OnStreetCodeHasBorough.Value = 2;
+         c.CompactStreetNames = {2, 1};
+         c.CrossStreetNames = {2, 1};
+         c.F3ModeSwitch = {2, 1};
+         // The request flag asks for the list only when the option is exactly 1.
+         c.F3OutputAuxSegments = {2, 1};
+     },
+     {{0, "3 "},
+      {212, "P"},
+      {321, "C"},
+      {322, "E"},
+      {329, "X"},
+      {56, "1"},
+      {57, "12345"},
+      {99, "2"},
+      {100, "2234567"},
+      {142, "3"},
+      {143, "39876"}}},
     {"CompassOf3C",
      "F3C",
      [](Configuration&) {},
@@ -263,6 +285,9 @@ const CatalogueCase CatalogueCases[] = {
     {"Function3Extended", "F3", 1, 0, 0, 1, 156, 0},
     {"Function3RegularWithList", "F3", 0, 1, 1, 0, 91, 456},
     {"Function3ExtendedWithList", "F3", 1, 0, 1, 0, 157, 1006},
+    // Any nonzero mode switch offers the extended fields; the count only comes with a list option of 1.
+    {"Function3OptionsOfTwo", "F3", 2, 0, 2, 0, 156, 0},
+    {"Function3COptionsOfTwo", "F3C", 0, 2, 0, 2, 120, 0},
     {"Function3CRegular", "F3C", 1, 0, 1, 0, 64, 0},
     {"Function3CExtended", "F3C", 0, 1, 0, 0, 120, 0},
     {"Function3CRegularWithList", "F3C", 1, 0, 0, 1, 65, 306},
@@ -454,6 +479,20 @@ TEST_F(Function3Job, AcceptedRecordsWriteOneRowPerAuxiliarySegment) {
     EXPECT_EQ(sql[0][0], "CREATE TABLE \"" + job.ListTable +
                              "\" (InputTableRecord\tINTEGER,KeyBoro\t\t\tCHAR(1),KeySegmentID\t\tCHAR(7),"
                              "KeyGenRecFlag\t\tCHAR(1),AuxSegListIndex\tINTEGER,AuxSegmentID\t\tCHAR(7))");
+}
+
+TEST_F(Function3Job, AnyNonzeroListOptionWritesTheList) {
+    Configure("F3");
+    job.config.F3OutputAuxSegments.Value = 2;
+    CreateInput(1);
+    test::Replies().Replies = {SegmentReply("00", 456, "0002", 2)};
+    Function3 engine(job.config);
+    ASSERT_TRUE(job.Run(engine));
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "1", "SEG'001", "G", "1", "AUX0001"},
+        {"1", "1", "SEG'001", "G", "2", "AUX0002"},
+    };
+    EXPECT_EQ(ListRows(), expected);
 }
 
 TEST_F(Function3Job, RejectedWarningWritesNoRows) {

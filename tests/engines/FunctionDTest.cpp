@@ -84,6 +84,21 @@ const RequestCase RequestCases[] = {
          c.DStreet3CodeHasBorough = {1, 1};
      },
      Request({{0, "D "}, {212, "P"}, {56, "1"}, {57, "12345"}, {142, "9"}, {143, "8765432109"}})},
+    {"NonzeroValuesOtherThanOne",
+     [](Configuration& c) {
+         c.DStreet1CodeHasBorough.Value = 2;
+         c.DStreet3CodeHasBorough = {2, 1};
+         c.CompactStreetNames = {2, 1};
+         c.CrossStreetNames = {2, 1};
+     },
+     Request({{0, "D "},
+              {212, "P"},
+              {321, "C"},
+              {322, "E"},
+              {56, "1"},
+              {57, "12345"},
+              {142, "9"},
+              {143, "8765432109"}})},
     {"AnyOtherIdentifierIsDN", [](Configuration& c) { c.FunctionId.Value = "FD "; },
      Request({{0, "DN"}, {212, "P"}, {56, "1"}, {57, "12345"}})},
     {"GeneralOptions",
