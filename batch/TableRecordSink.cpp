@@ -133,6 +133,10 @@ bool TableRecordSink::CreateErrorTable() {
         statement += ", " + odbc::QuoteIdentifier(column.Name) + " " + TypeDefinition(column);
         run_.AddInputColumn(column.DataType);
     }
+    // The user may also cancel before the fetch that finds no more columns.
+    if (!run_.ContinueUnlessCancelled()) {
+        return false;
+    }
     statement += ")";
     return ExecuteCreate(statement, false);
 }

@@ -38,7 +38,8 @@ bool TextRecordSink::Prepare() {
         }
         run_.AddInputColumn(column.DataType);
     }
-    return true;
+    // The user may also cancel before the fetch that finds no more columns.
+    return run_.ContinueUnlessCancelled();
 }
 
 void TextRecordSink::ReportWriteFailure(const TextFile& file, int error) {

@@ -244,6 +244,56 @@ TEST_F(BatchRunTest, CreationFailureEchoesTheStatementInPiecesOfEighty) {
     EXPECT_EQ(m[10], "The batch job was aborted before having completed.");
 }
 
+// The column query of the input table asks for a cancel before every fetch, also before the one that finds
+// no more columns; a cancel there ends the job before the error table is made or the lists are opened.
+TEST_F(BatchRunTest, CancelBeforeTheLastColumnFetchEndsThePreparation) {
+    class ListRecordingFunction : public ScriptedFunction {
+      public:
+        using ScriptedFunction::ScriptedFunction;
+        bool OpenLists(BatchRun&) override {
+            listsOpened = true;
+            return true;
+        }
+        bool listsOpened = false;
+    };
+    struct Case {
+        bool textFiles;
+        // Pumps before it: after each of the two drop steps, one per output field, one before the error
+        // table; none in text mode. Then one before each fetch of the two-column query.
+        std::uint32_t cancelAtPump;
+    };
+    AddRows(1);
+    for (const Case c : {Case{false, 7}, Case{true, 3}}) {
+        SCOPED_TRACE(c.textFiles);
+        if (c.textFiles) {
+            UseTextFiles();
+        }
+        job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+        job.monitor.Pumps = 0;
+        job.monitor.CancelAtPump = c.cancelAtPump;
+        ListRecordingFunction function(job.config);
+        BatchRun run(job.connection, job.config, job.output, job.monitor, job.prompter);
+
+        EXPECT_FALSE(run.Start(function));
+
+        EXPECT_FALSE(function.listsOpened);
+        EXPECT_EQ(job.monitor.Pumps, c.cancelAtPump);
+        const auto aborted = {std::string(""), std::string("The batch job was aborted by the user.")};
+        std::vector<std::string> expected =
+            c.textFiles ? std::vector<std::string>{"Opened output file " + job.output.OutputTableName, "",
+                                                   "Opened error file " + job.output.ErrorTableName, ""}
+                        : std::vector<std::string>{"Creating new Output Table TRAQOut...", "Table created.",
+                                                   "", "Creating new Error Table TRAQErr..."};
+        expected.insert(expected.end(), aborted.begin(), aborted.end());
+        const auto& m = job.monitor.Messages;
+        ASSERT_EQ(m.size(), expected.size() + 1) << ::testing::PrintToString(m);
+        EXPECT_EQ(std::vector<std::string>(m.begin(), m.end() - 1), expected);
+        EXPECT_THAT(m.back(), StartsWith("Elapsed time is "));
+    }
+    EXPECT_EQ(job.Query("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TRAQErr'"),
+              (std::vector<Row>{{"0"}}));
+}
+
 TEST_F(BatchRunTest, SecondStartReplacesTheTablesAndCountsFromOne) {
     AddRows(3);
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
