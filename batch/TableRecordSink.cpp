@@ -85,9 +85,10 @@ bool TableRecordSink::CreateOutputTable() {
         if (!run_.ContinueUnlessCancelled()) {
             return false;
         }
-        statement += ", " + odbc::QuoteIdentifier(field->Name) + " ";
+        statement += ", ";
         if (field->WorkArea != 0) {
-            statement += "CHAR(" + std::to_string(static_cast<std::uint32_t>(field->Length)) + ")";
+            statement += odbc::QuoteIdentifier(field->Name) + " CHAR(" +
+                         std::to_string(static_cast<std::uint32_t>(field->Length)) + ")";
             continue;
         }
         // An input column keeps the type the database gives it in the input table.
@@ -101,12 +102,15 @@ bool TableRecordSink::CreateOutputTable() {
             run_.EndJob();
             return false;
         }
-        for (const odbc::ColumnInfo& column : columns) {
-            if (column.Name == columnName) {
-                statement += TypeDefinition(column);
-                break;
-            }
-        }
+        const auto found = std::find_if(columns.begin(), columns.end(), [&](const odbc::ColumnInfo& column) {
+            return column.Name == columnName;
+        });
+        // A column that is no longer in the input table leaves its definition unfinished, so that the
+        // creation fails with its messages instead of making a column of no type (which some databases
+        // accept).
+        statement += found != columns.end()
+                         ? odbc::QuoteIdentifier(field->Name) + " " + TypeDefinition(*found)
+                         : std::string("\"");
     }
     statement += ")";
     return ExecuteCreate(statement, true);

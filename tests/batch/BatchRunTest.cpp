@@ -294,6 +294,26 @@ TEST_F(BatchRunTest, CancelBeforeTheLastColumnFetchEndsThePreparation) {
               (std::vector<Row>{{"0"}}));
 }
 
+// An input column that is no longer in the input table leaves its column definition unfinished, so the
+// output table is not created with a column of no type.
+TEST_F(BatchRunTest, OutputFieldOfAVanishedColumnFailsTheCreation) {
+    AddRows(1);
+    job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2),
+                                 InputField("Addr", "gone", 1, SQL_VARCHAR)};
+
+    EXPECT_FALSE(job.Run());
+
+    const auto& m = job.monitor.Messages;
+    ASSERT_GE(m.size(), 7u) << ::testing::PrintToString(m);
+    EXPECT_EQ(m[0], "Creating new Output Table TRAQOut...");
+    EXPECT_EQ(m[1], "The database did not allow the creation of the table.");
+    EXPECT_EQ(m[2], "Here is the error message that it returned:");
+    EXPECT_EQ(m[4], "CREATE TABLE \"TRAQOut\" (RecordId INTEGER, \"WA1_GRC\" CHAR(2), \")");
+    EXPECT_EQ(m[5], "");
+    EXPECT_EQ(m[6], "The batch job was aborted before having completed.");
+    EXPECT_EQ(TheScript().Calls, 0);
+}
+
 TEST_F(BatchRunTest, SecondStartReplacesTheTablesAndCountsFromOne) {
     AddRows(3);
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
