@@ -1,6 +1,6 @@
 #include "batch/BatchRun.h"
 
-#include "batch/RowReader.h"
+#include "batch/FetchValue.h"
 #include "batch/TableRecordSink.h"
 #include "batch/TextRecordSink.h"
 
@@ -189,7 +189,6 @@ bool BatchRun::ReadRows(std::uint32_t count) {
         return false;
     }
 
-    RowReader reader;
     Row row(inputColumnTypes_.size());
     std::uint32_t rejects = 0;
     std::uint32_t recordId = 1;
@@ -204,8 +203,7 @@ bool BatchRun::ReadRows(std::uint32_t count) {
             return !jobAborted_;
         }
         for (std::size_t i = 0; i < inputColumnTypes_.size(); ++i) {
-            reader.FetchValue(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), inputColumnTypes_[i],
-                              row[i]);
+            FetchValue(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), inputColumnTypes_[i], row[i]);
         }
         if (!function_->ProcessRecord(*this, row, inputColumnTypes_, recordId)) {
             ++rejects;

@@ -1,4 +1,4 @@
-#include "batch/RowReader.h"
+#include "batch/FetchValue.h"
 
 #include "batch/SqlValue.h"
 
@@ -22,30 +22,13 @@ void Trim(std::string& text) {
 
 } // namespace
 
-void RowReader::FetchText(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
-    // A long value arrives in pieces: each call fills the buffer (less its terminator) until the last piece.
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, buffer_.data(),
-                                        static_cast<SQLLEN>(buffer_.size()), &indicator);
-        if (!odbc::Succeeded(rc) || indicator == SQL_NULL_DATA) {
-            return;
-        }
-        const std::size_t room = buffer_.size() - 1;
-        const bool partial = rc == SQL_SUCCESS_WITH_INFO &&
-                             (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room);
-        const std::size_t piece = partial ? room : static_cast<std::size_t>(indicator);
-        text.append(buffer_.data(), piece);
-        if (!partial) {
-            return;
-        }
-    }
-}
-
-void RowReader::FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, std::string& text) {
+void FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, std::string& text) {
     text.clear();
     if (IsTextKind(sqlType)) {
-        FetchText(statement, column, text);
+        // The whole value, however long; NULL reads as the empty text, and a failed read keeps what came.
+        bool isNull = false;
+        odbc::Diagnostic ignored;
+        odbc::GetText(statement, column, text, isNull, ignored);
     } else if (IsDecimalKind(sqlType) || IsIntegerKind(sqlType)) {
         char number[512];
         SQLLEN indicator = 0;
