@@ -5,47 +5,19 @@
 #include "engines/Function1B.h"
 #include "engines/FunctionAP.h"
 
-#include "batch/EngineCall.h"
-#include "samples/SampleTables.h"
-#include "tests/engines/EngineHarness.h"
+#include "tests/engines/SampleEnginesFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace qeltraq {
 namespace {
 
-using test::EngineJob;
-
 bool Passes(const std::string& code) {
     return code == "00" || code == "01";
 }
 
-class PropertyEnginesOnTheSample : public ::testing::Test {
+class PropertyEnginesOnTheSample : public test::SampleEnginesFixture {
   protected:
-    void SetUp() override {
-        samples::SqliteDatabase db(job.directory.File("engines.db"));
-        for (const samples::Table& table : samples::SampleTables::Build()) {
-            samples::WriteTable(db, table);
-        }
-        BindQelgeo();
-    }
-
-    void Use(const char* functionId, const char* table) {
-        job.config.FunctionId = {functionId, 1};
-        job.config.InputTableName = {table, 1};
-    }
-
-    // The rejected rows, by record id and first code, against the rows the sample says the engine refuses.
-    void ExpectRejectsAsTheSampleSays(const std::string& grcColumn) {
-        const std::string error = odbc::QuoteIdentifier(job.output.ErrorTableName);
-        const std::string input = odbc::QuoteIdentifier(job.config.InputTableName.Value);
-        const auto rejected = job.Query("SELECT \"BadRecordId\", \"GRC\" FROM " + error + " ORDER BY 1");
-        const auto expected = job.Query("SELECT \"Id\", \"" + grcColumn + "\" FROM " + input + " WHERE \"" +
-                                        grcColumn + "\" NOT IN ('00', '01')" + " ORDER BY 1");
-        EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(rejected, expected);
-    }
-
     // Every record that wrote list rows was accepted; returns how many records wrote some.
     std::size_t ExpectListsOfAcceptedRecordsOnly() {
         const auto records = job.Query("SELECT DISTINCT InputTableRecord FROM " +
@@ -69,8 +41,6 @@ class PropertyEnginesOnTheSample : public ::testing::Test {
         borough = {code, 1};
         boroughColumn = {3, 1};
     }
-
-    EngineJob job;
 };
 
 TEST_F(PropertyEnginesOnTheSample, Function1AWritesAddressRangesOfAcceptedRecords) {

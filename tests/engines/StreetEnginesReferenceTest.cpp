@@ -7,9 +7,7 @@
 #include "engines/Function3S.h"
 #include "engines/FunctionD.h"
 
-#include "batch/EngineCall.h"
-#include "samples/SampleTables.h"
-#include "tests/engines/EngineHarness.h"
+#include "tests/engines/SampleEnginesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,41 +16,13 @@
 namespace qeltraq {
 namespace {
 
-using test::EngineJob;
-
-class StreetEnginesOnTheSample : public ::testing::Test {
+class StreetEnginesOnTheSample : public test::SampleEnginesFixture {
   protected:
-    void SetUp() override {
-        samples::SqliteDatabase db(job.directory.File("engines.db"));
-        for (const samples::Table& table : samples::SampleTables::Build()) {
-            samples::WriteTable(db, table);
-        }
-        BindQelgeo();
-    }
-
-    void Use(const char* functionId, const char* table) {
-        job.config.FunctionId = {functionId, 1};
-        job.config.InputTableName = {table, 1};
-    }
-
-    // The rejected rows, by record id and code, against the rows the sample says the engine refuses.
-    void ExpectRejectsAsTheSampleSays(const std::string& grcColumn) {
-        const std::string error = odbc::QuoteIdentifier(job.output.ErrorTableName);
-        const std::string input = odbc::QuoteIdentifier(job.config.InputTableName.Value);
-        const auto rejected = job.Query("SELECT \"BadRecordId\", \"GRC\" FROM " + error + " ORDER BY 1");
-        const auto expected = job.Query("SELECT \"Id\", \"" + grcColumn + "\" FROM " + input + " WHERE \"" +
-                                        grcColumn + "\" NOT IN ('00', '01') ORDER BY 1");
-        EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(rejected, expected);
-    }
-
     // The record ids the list rows carry.
     std::vector<test::Row> ListRecords() {
         return job.Query("SELECT DISTINCT InputTableRecord FROM " + odbc::QuoteIdentifier(job.ListTable) +
                          " ORDER BY 1");
     }
-
-    EngineJob job;
 };
 
 TEST_F(StreetEnginesOnTheSample, Function2ByNamesWritesAuxiliaryNodesFor03Only) {
