@@ -4,7 +4,7 @@
 // catalogue.
 
 #include "batch/Function.h"
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "config/OutputConfiguration.h"
 
 namespace qeltraq {

@@ -6,7 +6,7 @@
 #include "batch/BatchMonitor.h"
 #include "batch/CommitPolicy.h"
 #include "batch/Function.h"
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "batch/Prompter.h"
 #include "batch/RecordSink.h"
 #include "config/Configuration.h"

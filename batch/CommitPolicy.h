@@ -4,7 +4,7 @@
 // on its own costs a disk flush per row on most databases. A driver that refuses manual commit keeps
 // auto-commit, and then every call here is a no-op.
 
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 
 #include <chrono>
 #include <cstdint>

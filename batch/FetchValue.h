@@ -1,7 +1,7 @@
 #pragma once
 // Reads a column of the fetched row as text, by the column's SQL type.
 
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // kinds as numbers, and the text "NULL" of a non-text column as SQL NULL. Values are always bound as
 // parameters, never spliced into the statement.
 
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 
 #include <cstdint>
 #include <string_view>

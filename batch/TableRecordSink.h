@@ -2,7 +2,7 @@
 // The output and error tables: dropped and created at the start of a run, then one INSERT per record,
 // prepared once and executed with bound parameters.
 
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "batch/RecordSink.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "batch/AvailableFields.h"
 #include "batch/BatchRun.h"
 #include "batch/EngineCall.h"
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "cli/TerminalMonitor.h"
 #include "config/SelectedFieldsCheck.h"
 #include "engines/EngineFactory.h"

@@ -1,9 +1,9 @@
 #include "engines/ListSink.h"
 
 #include "batch/BatchRun.h"
-#include "batch/OdbcCatalog.h"
-#include "batch/OdbcDatabaseError.h"
-#include "batch/OdbcIdentifier.h"
+#include "odbc/Catalog.h"
+#include "odbc/DatabaseError.h"
+#include "odbc/Identifier.h"
 #include "batch/SqlValue.h"
 
 #include <algorithm>

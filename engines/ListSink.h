@@ -28,7 +28,7 @@
 // every value between double quotes, a double quote inside doubled, and ends the line with one line feed.
 // Every failure has been reported in the message list and the job ended by the time a call returns false.
 
-#include "batch/OdbcPreparedStatement.h"
+#include "odbc/PreparedStatement.h"
 #include "batch/TextFile.h"
 
 #include <cstddef>

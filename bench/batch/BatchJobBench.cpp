@@ -8,7 +8,7 @@
 
 #include "batch/BatchRun.h"
 #include "batch/EngineCall.h"
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "engines/EngineFactory.h"
 #include "samples/SampleTables.h"
 #include "samples/SqliteDatabase.h"

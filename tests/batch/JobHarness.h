@@ -4,7 +4,7 @@
 
 #include "batch/BatchRun.h"
 #include "batch/EngineCall.h"
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "tests/batch/ScriptedEngine.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/RecordingMonitor.h"

@@ -1,7 +1,7 @@
 // Address jobs of functions 1, 1E and 1N run by qeltraq-batch on the sample database: every row lands in
 // the output or the error table with the return code the sample says it should get.
 
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "tests/endtoend/EndToEnd.h"
 #include "tests/support/QueryRows.h"
 

@@ -2,7 +2,7 @@
 // its list where it has one: each row is accepted or rejected as the sample's code column says, and the list
 // holds the rows the sample predicts, the same in both modes.
 
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "tests/endtoend/EndToEnd.h"
 #include "tests/support/QueryRows.h"
 

@@ -1,7 +1,7 @@
 // Ctrl-C during `qeltraq-batch run` cancels the job as the Cancel button does: the row in hand finishes,
 // the job ends with the user's abort lines, what was written stays written, and the exit status is 1.
 
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "tests/endtoend/EndToEnd.h"
 #include "tests/support/QueryRows.h"
 

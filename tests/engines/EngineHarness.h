@@ -3,7 +3,7 @@
 // answer, a monitor that can cancel inside a row's list, and a job on a real database.
 
 #include "batch/BatchRun.h"
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "batch/Prompter.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/RecordingMonitor.h"

@@ -1,6 +1,6 @@
 // The database layer against the real drivers: SQLite3 on a temporary file and the private PostgreSQL
 // server of the test run.
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/TestDatabases.h"
 

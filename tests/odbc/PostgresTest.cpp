@@ -1,5 +1,5 @@
 // What only the PostgreSQL driver shows: notices arrive as success with information.
-#include "batch/Odbc.h"
+#include "odbc/Odbc.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/TestDatabases.h"
 

@@ -1,5 +1,5 @@
-#include "batch/OdbcDiagnostic.h"
-#include "batch/OdbcIdentifier.h"
+#include "odbc/Diagnostic.h"
+#include "odbc/Identifier.h"
 
 #include <gtest/gtest.h>
 

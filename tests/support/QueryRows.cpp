@@ -1,6 +1,6 @@
 #include "tests/support/QueryRows.h"
 
-#include "batch/OdbcData.h"
+#include "odbc/Data.h"
 
 #include <sqlext.h>
 

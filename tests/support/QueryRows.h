@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/OdbcConnection.h"
+#include "odbc/Connection.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "batch/OdbcEnvironment.h"
+#include "odbc/Environment.h"
 
-#include "batch/OdbcDatabaseError.h"
-#include "batch/OdbcDiagnostic.h"
+#include "odbc/DatabaseError.h"
+#include "odbc/Diagnostic.h"
 
 #include <sqlext.h>
 

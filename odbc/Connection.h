@@ -1,10 +1,10 @@
 #pragma once
 
-#include "batch/OdbcDatabaseError.h"
-#include "batch/OdbcDiagnostic.h"
-#include "batch/OdbcEnvironment.h"
-#include "batch/OdbcHandle.h"
-#include "batch/OdbcStatement.h"
+#include "odbc/DatabaseError.h"
+#include "odbc/Diagnostic.h"
+#include "odbc/Environment.h"
+#include "odbc/Handle.h"
+#include "odbc/Statement.h"
 
 #include <sql.h>
 

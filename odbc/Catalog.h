@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/OdbcConnection.h"
-#include "batch/OdbcDiagnostic.h"
+#include "odbc/Connection.h"
+#include "odbc/Diagnostic.h"
 
 #include <sql.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "batch/OdbcConnection.h"
-#include "batch/OdbcDiagnostic.h"
-#include "batch/OdbcStatement.h"
+#include "odbc/Connection.h"
+#include "odbc/Diagnostic.h"
+#include "odbc/Statement.h"
 
 #include <sql.h>
 #include <sqlext.h>

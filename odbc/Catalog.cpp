@@ -1,6 +1,6 @@
-#include "batch/OdbcCatalog.h"
+#include "odbc/Catalog.h"
 
-#include "batch/OdbcData.h"
+#include "odbc/Data.h"
 
 #include <sqlext.h>
 

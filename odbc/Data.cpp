@@ -1,4 +1,4 @@
-#include "batch/OdbcData.h"
+#include "odbc/Data.h"
 
 #include <sqlext.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/OdbcHandle.h"
+#include "odbc/Handle.h"
 
 #include <sql.h>
 

@@ -1,4 +1,4 @@
-#include "batch/OdbcPreparedStatement.h"
+#include "odbc/PreparedStatement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "batch/OdbcDiagnostic.h"
+#include "odbc/Diagnostic.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "batch/OdbcConnection.h"
+#include "odbc/Connection.h"
 
 #include <sqlext.h>
 

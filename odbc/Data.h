@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/OdbcDiagnostic.h"
+#include "odbc/Diagnostic.h"
 
 #include <sql.h>
 

@@ -1,4 +1,4 @@
-#include "batch/OdbcIdentifier.h"
+#include "odbc/Identifier.h"
 
 namespace qeltraq::odbc {
 
