@@ -1,0 +1,87 @@
+#pragma once
+// One batch job: the only thing a front end touches. It owns its engine (made from the input
+// configuration's function identifier), checks itself before a run, and runs: prepares the sinks and the
+// engine's lists, counts and reads every row of the input table, hands each row to the engine, honours
+// cancel and the maximum number of rejects, and reports through an observer. It ends in one place.
+//
+//   Job job(connection, config, output, prompter);          // engine call: the bound Qelgeo
+//   JobCheck check = job.Check();                          // problems, tables that would be replaced, ...
+//   if (check.CanRun()) { JobOutcome outcome = job.Run(observer, cancel); }
+//
+// Several jobs may live in one process, each with its own engine object and engine call.
+
+#include "batch/EngineCall.h"
+#include "batch/Function.h"
+#include "batch/JobObserver.h"
+#include "batch/JobOutcome.h"
+#include "batch/Prompter.h"
+#include "config/Configuration.h"
+#include "config/OutputConfiguration.h"
+#include "odbc/Odbc.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qeltraq {
+
+struct JobCheck {
+    // Each a message; the job cannot run while any is left.
+    std::vector<std::string> Problems;
+    // Notes that do not stop the job (output fields of a loaded "Custom" list that were dropped).
+    std::vector<std::string> Warnings;
+    // The output, error and list tables (or files) that exist now and that a run would replace.
+    std::vector<std::string> Existing;
+    // The list tables (or files) the job writes.
+    std::vector<std::string> ListNames;
+    // The output fields as settled: the available fields of the output type, or the matched "Custom" list.
+    OutputFieldList Fields;
+
+    bool CanRun() const { return Problems.empty(); }
+};
+
+class JobRun;
+
+class Job {
+  public:
+    // The engine call defaults to Qelgeo of the engine library.
+    Job(const odbc::Connection& connection, const Configuration& config, OutputConfiguration& output,
+        Prompter& prompter, EngineCall engineCall = nullptr);
+    ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // The job's engine; null when the function identifier is unknown (Check then says so).
+    Function* Engine() { return engine_.get(); }
+    const Function* Engine() const { return engine_.get(); }
+
+    // The fields an output record can be made of for an output type, in the order the output page lists
+    // them: the input columns ("Custom" only), the Work Area 1 catalogue, the engine's Work Area 2 catalogue.
+    OutputFieldList AvailableFields(std::int32_t outputType) const;
+
+    // The checks made before a run, without writing anything. With `settleFields` the selected fields are
+    // first settled as after loading a .TQO file (`tqoPath` names it in the warning). Sets the table-exists
+    // flags of the output configuration from what the database lists.
+    JobCheck Check(bool settleFields = false, const std::string& tqoPath = {});
+
+    // Runs the job; every message in order through the observer. The cancel token may be set from any
+    // thread; the prompter may be asked from the run's thread.
+    JobOutcome Run(JobObserver& observer, const CancelToken& cancel);
+
+    const Configuration& Config() const { return config_; }
+    const OutputConfiguration& Output() const { return output_; }
+    const odbc::Connection& Connection() const { return connection_; }
+
+  private:
+    const odbc::Connection& connection_;
+    const Configuration& config_;
+    OutputConfiguration& output_;
+    Prompter& prompter_;
+    EngineCall engineCall_;
+    std::unique_ptr<Function> engine_;
+};
+
+// "Elapsed time is ..." for a number of seconds.
+std::string ElapsedTimeText(std::int64_t seconds);
+
+} // namespace qeltraq

@@ -1,0 +1,25 @@
+#pragma once
+// How a job ended, with the figures the front ends show after the run.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace qeltraq {
+
+enum class JobEnd { Completed, Aborted, Cancelled };
+
+struct JobOutcome {
+    JobEnd End = JobEnd::Aborted;
+    // The count of the input table's rows taken before the run ("records were processed").
+    std::uint32_t RowsCounted = 0;
+    // Rows read and sent to the engine.
+    std::uint32_t RowsProcessed = 0;
+    std::uint32_t RowsRejected = 0;
+    std::int64_t ElapsedSeconds = 0;
+    // Rows sent to the engine by (return code, reason code) of Work Area 1, accepted and rejected alike.
+    std::map<std::pair<std::string, std::string>, std::uint32_t> RowsByCode;
+};
+
+} // namespace qeltraq
