@@ -1,6 +1,5 @@
 #include "engines/Function1B.h"
 
-#include "batch/BatchRun.h"
 #include "engines/WorkArea2Catalogue.h"
 
 #include <string>
@@ -257,10 +256,10 @@ void Function1B::AppendWorkArea2Fields(OutputFieldList& fields) const {
     AppendWorkArea2Entries(fields, Catalogue, Config().F1bMorvDataRequest.Value == 1);
 }
 
-bool Function1B::OpenLists(BatchRun& run) {
+void Function1B::OpenLists(RunContext& run) {
     const Configuration& c = Config();
     if (c.F1bOutputCompleteList.Value == 0) {
-        return true;
+        return;
     }
     ListDefinition list;
     list.Name = c.F1bExtendedListTable.Value;
@@ -273,7 +272,7 @@ bool Function1B::OpenLists(BatchRun& run) {
     } else if (c.F1bExtendedListKind.Value == BinListKind) {
         list.AlertText = "Please specify a filename for the BIN list.";
     }
-    return list_.Open(run, std::move(list));
+    list_.Open(run, std::move(list));
 }
 
 std::vector<std::string> Function1B::ListNames() const {
@@ -283,18 +282,13 @@ std::vector<std::string> Function1B::ListNames() const {
     return {Config().F1bExtendedListTable.Value};
 }
 
-bool Function1B::CloseLists(BatchRun& run) {
+bool Function1B::CloseLists(RunContext& run) {
     return list_.Close(run);
 }
 
-bool Function1B::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                               std::uint32_t recordId) {
-    FillWorkArea1(row);
-    if (!ProcessCommon(run, row, types, recordId)) {
-        return false;
-    }
+void Function1B::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
     if (Config().F1bOutputCompleteList.Value == 0) {
-        return true;
+        return;
     }
     const bool morv = Config().F1bMorvDataRequest.Value == 1;
     // Read from the 1A half whatever the mode switch and list kind say; never past its 21 entries.
@@ -305,11 +299,8 @@ bool Function1B::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes&
         const std::vector<std::string_view> entry = PropertyListValues(
             PropertyListLayout::ModeSwitch, morv, WorkArea2() + ListArea.FirstEntry + i * ListArea.EntrySize);
         values.insert(values.end(), entry.begin(), entry.end());
-        if (!list_.WriteRow(run, values)) {
-            return false;
-        }
+        list_.WriteRow(run, values);
     }
-    return true;
 }
 
 } // namespace qeltraq

@@ -223,10 +223,4 @@ void Function1E::FillWorkArea1(const Row& row) {
     PutAddress(row, Address(c));
 }
 
-bool Function1E::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                               std::uint32_t recordId) {
-    FillWorkArea1(row);
-    return ProcessCommon(run, row, types, recordId);
-}
-
 } // namespace qeltraq

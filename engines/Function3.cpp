@@ -1,7 +1,5 @@
 #include "engines/Function3.h"
 
-#include "batch/BatchRun.h"
-
 #include <array>
 #include <string>
 #include <string_view>
@@ -184,9 +182,9 @@ Function3::Function3(const Configuration& config)
 Function3::Function3(const Configuration& config, const Variant& variant)
     : Function(config, variant.WorkArea2Size), variant_(variant) {}
 
-bool Function3::OpenLists(BatchRun& run) {
+void Function3::OpenLists(RunContext& run) {
     if (!ListOn()) {
-        return true;
+        return;
     }
     ListDefinition list;
     list.Name = (Config().*variant_.ListName).Value;
@@ -201,7 +199,7 @@ bool Function3::OpenLists(BatchRun& run) {
     list.CreatingMessage = "Creating new Auxillary Segment List Table " + list.Name + "...";
     list.AlertText = "Please specify a filename for the Auxillary Segment list.";
     list.FunctionId = FunctionId();
-    return list_.Open(run, std::move(list));
+    list_.Open(run, std::move(list));
 }
 
 std::vector<std::string> Function3::ListNames() const {
@@ -211,7 +209,7 @@ std::vector<std::string> Function3::ListNames() const {
     return {(Config().*variant_.ListName).Value};
 }
 
-bool Function3::CloseLists(BatchRun& run) {
+bool Function3::CloseLists(RunContext& run) {
     return list_.Close(run);
 }
 
@@ -241,18 +239,6 @@ void Function3::AppendCatalogue(std::span<const SegmentCatalogueEntry> regular,
                                                              static_cast<std::int32_t>(Layout().CountOffset),
                                                              static_cast<std::int32_t>(CountLength)));
     }
-}
-
-bool Function3::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                              std::uint32_t recordId) {
-    FillWorkArea1(row);
-    if (!ProcessCommon(run, row, types, recordId)) {
-        return false;
-    }
-    if (!ListOn()) {
-        return true;
-    }
-    return WriteAuxSegments(run, recordId);
 }
 
 void Function3::FillWorkArea1(const Row& row) {
@@ -297,7 +283,10 @@ std::size_t Function3::AuxSegmentCount() const {
     return ListCount({WorkArea2() + layout.CountOffset, CountLength}, room);
 }
 
-bool Function3::WriteAuxSegments(BatchRun& run, std::uint32_t recordId) {
+void Function3::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
+    if (!ListOn()) {
+        return;
+    }
     const char* area = WorkArea2();
     const std::string id = std::to_string(recordId);
     const AuxSegmentLayout layout = Layout();
@@ -312,11 +301,8 @@ bool Function3::WriteAuxSegments(BatchRun& run, std::uint32_t recordId) {
             index,
             {area + layout.FirstEntryOffset + EntryLength * (entry - 1), EntryLength},
         };
-        if (!list_.WriteRow(run, values)) {
-            return false;
-        }
+        list_.WriteRow(run, values);
     }
-    return true;
 }
 
 std::vector<ColumnSetting> Function3::ColumnSettings() const {

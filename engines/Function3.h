@@ -5,7 +5,7 @@
 // of its Variant.
 
 #include "batch/Function.h"
-#include "engines/ListSink.h"
+#include "sinks/ListSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,16 +41,14 @@ class Function3 : public Function {
 
     explicit Function3(const Configuration& config);
 
-    bool OpenLists(BatchRun& run) override;
-    bool CloseLists(BatchRun& run) override;
+    void OpenLists(RunContext& run) override;
+    bool CloseLists(RunContext& run) override;
     void AppendWorkArea2Fields(OutputFieldList& fields) const override;
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
     std::vector<std::string> ListNames() const override;
 
     // The request for one row: the on-street and the two cross streets, for 3C also the compass direction.
-    void FillWorkArea1(const Row& row);
+    void FillWorkArea1(const Row& row) override;
     // The layout the extended layout option puts in force.
     AuxSegmentLayout Layout() const;
     // The number of auxiliary segments the engine returned, within the room the layout in force has for them.
@@ -78,7 +76,7 @@ class Function3 : public Function {
                          std::span<const SegmentCatalogueEntry> extended, OutputFieldList& fields) const;
 
   private:
-    bool WriteAuxSegments(BatchRun& run, std::uint32_t recordId);
+    void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;
 
     Variant variant_;
     ListSink list_;
