@@ -43,10 +43,10 @@ constexpr WorkArea2Entry PropertyFields[] = {
     {"WA2_XCoordinate", 199, 7},
     {"WA2_YCoordinate", 206, 7},
     {"WA2_BID_ID", 213, 6},
-    {"WA2_MORVBinStatus", 219, 1, true},
-    {"WA2_MORVNewBin", 220, 7, true},
-    {"WA2_MORVNewBinStatus", 227, 1, true},
-    {"WA2_MORVConflictFlag", 228, 1, true},
+    {"WA2_MORVBinStatus", 219, 1, 1, 0, true},
+    {"WA2_MORVNewBin", 220, 7, 1, 0, true},
+    {"WA2_MORVNewBinStatus", 227, 1, 1, 0, true},
+    {"WA2_MORVConflictFlag", 228, 1, 1, 0, true},
 };
 
 // The first entry of the mode-switch layout.
@@ -63,14 +63,14 @@ constexpr WorkArea2Entry ModeSwitchFields[] = {
     {"WA2_AddrRange1BIN", 404, 7},
     {"WA2_AddrRange1SideOfStreet", 411, 1},
     {"WA2_AddrRange1AddressType", 412, 1},
-    {"WA2_MORV_AddrRange1AddressBinStatus", 413, 1, true},
+    {"WA2_MORV_AddrRange1AddressBinStatus", 413, 1, 1, 0, true},
     {"WA2_AddrRange1StName", 414, 32},
 };
 
 constexpr WorkArea2Entry BinListFields[] = {
     {"WA2_NumberOfBINs", 246, 4},
     {"WA2_BIN1", 250, 7},
-    {"WA2_MORV_BinListBinStatus", 257, 1, true},
+    {"WA2_MORV_BinListBinStatus", 257, 1, 1, 0, true},
 };
 
 constexpr WorkArea2Entry AddressListFields[] = {
@@ -82,7 +82,7 @@ constexpr WorkArea2Entry AddressListFields[] = {
     {"WA2_AddrRange1BIN", 290, 7},
     {"WA2_AddrRange1SideOfStreet", 297, 1},
     {"WA2_AddrRange1AddressType", 298, 1},
-    {"WA2_MORV_AddrRange1AddressBinStatus", 299, 1, true},
+    {"WA2_MORV_AddrRange1AddressBinStatus", 299, 1, 1, 0, true},
 };
 
 } // namespace

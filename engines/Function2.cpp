@@ -1,5 +1,7 @@
 #include "engines/Function2.h"
 
+#include "engines/WorkArea2Catalogue.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -11,15 +13,9 @@ namespace {
 constexpr std::int32_t StreetName = 1125;
 constexpr std::int32_t NodeId = 1130;
 
-struct CatalogueEntry {
-    const char* Name;
-    std::int32_t Offset;
-    std::int32_t Length;
-};
-
 // The order is the one the output configuration page offers, not the offset order. Two names keep the
 // blank they have always had, since they are output column names.
-constexpr CatalogueEntry Catalogue[] = {
+constexpr WorkArea2Entry Catalogue[] = {
     {"WA2_IntersectionReplicationCounter", 21, 1},
     {"WA2_PreferredLgc1", 22, 2},
     {"WA2_PreferredLgc2", 24, 2},
@@ -119,9 +115,7 @@ bool Function2::CloseLists(RunContext& run) {
 }
 
 void Function2::AppendWorkArea2Fields(OutputFieldList& fields) const {
-    for (const CatalogueEntry& entry : Catalogue) {
-        fields.push_back(std::make_shared<const OutputField>(entry.Name, 2, entry.Offset, entry.Length));
-    }
+    AppendWorkArea2Entries(fields, Catalogue, false);
 }
 
 void Function2::FillWorkArea1(const Row& row) {

@@ -12,7 +12,7 @@ constexpr std::int32_t StreetName = 1163;
 
 // Function 3's catalogue: the fields every request offers, in the order the output configuration page
 // offers them.
-constexpr SegmentCatalogueEntry RegularCatalogue[] = {
+constexpr WorkArea2Entry RegularCatalogue[] = {
     {"WA2_DuplicateKeyFlag", 21, 1},
     {"WA2_LocationalStatusOfSeg", 22, 1},
     {"WA2_CountyBoundryIndicator", 23, 1},
@@ -98,7 +98,7 @@ constexpr SegmentCatalogueEntry RegularCatalogue[] = {
 };
 
 // The fields of the extended layout, offered only when the mode switch asks for it.
-constexpr SegmentCatalogueEntry ExtendedCatalogue[] = {
+constexpr WorkArea2Entry ExtendedCatalogue[] = {
     {"WA2_OnStreetValidLGC_%u", 450, 2, 4, 2},
     {"WA2_FromStreetValidLGC_%u", 458, 2, 4, 2},
     {"WA2_ToStreetValidLGC_%u", 466, 2, 4, 2},
@@ -158,15 +158,6 @@ constexpr SegmentCatalogueEntry ExtendedCatalogue[] = {
     {"WA2_Right_PUMA_2020", 855, 5},
 };
 
-std::string NumberedName(std::string_view format, std::int32_t number) {
-    std::string name(format);
-    const std::size_t marker = name.find("%u");
-    if (marker != std::string::npos) {
-        name.replace(marker, 2, std::to_string(number));
-    }
-    return name;
-}
-
 } // namespace
 
 Function3::Function3(const Configuration& config)
@@ -217,21 +208,12 @@ void Function3::AppendWorkArea2Fields(OutputFieldList& fields) const {
     AppendCatalogue(RegularCatalogue, ExtendedCatalogue, fields);
 }
 
-void Function3::AppendCatalogue(std::span<const SegmentCatalogueEntry> regular,
-                                std::span<const SegmentCatalogueEntry> extended,
+void Function3::AppendCatalogue(std::span<const WorkArea2Entry> regular,
+                                std::span<const WorkArea2Entry> extended,
                                 OutputFieldList& fields) const {
-    const auto append = [&fields](std::span<const SegmentCatalogueEntry> entries) {
-        for (const SegmentCatalogueEntry& entry : entries) {
-            for (std::int32_t number = 1; number <= entry.Count; ++number) {
-                fields.push_back(std::make_shared<const OutputField>(
-                    NumberedName(entry.Name, number), 2, entry.Offset + entry.Stride * (number - 1),
-                    entry.Length));
-            }
-        }
-    };
-    append(regular);
+    AppendWorkArea2Entries(fields, regular, false);
     if (ExtendedLayout()) {
-        append(extended);
+        AppendWorkArea2Entries(fields, extended, false);
     }
     // The count is offered only for the list option proper, as the request flag is set.
     if ((Config().*variant_.ListOption).Value == 1) {

@@ -5,6 +5,7 @@
 // of its Variant.
 
 #include "batch/Function.h"
+#include "engines/WorkArea2Catalogue.h"
 #include "sinks/ListSink.h"
 
 #include <cstddef>
@@ -22,14 +23,6 @@ struct AuxSegmentLayout {
 
 // One row of a Work Area 2 catalogue; a row with a count stands for numbered names, "%u" replaced by
 // 1..Count, each Stride bytes after the one before.
-struct SegmentCatalogueEntry {
-    const char* Name;
-    std::int32_t Offset;
-    std::int32_t Length;
-    std::int32_t Count = 1;
-    std::int32_t Stride = 0;
-};
-
 class Function3 : public Function {
   public:
     static constexpr std::size_t CountLength = 4;
@@ -72,8 +65,8 @@ class Function3 : public Function {
     bool ListOn() const { return (Config().*variant_.ListOption).Value != 0; }
     bool ExtendedLayout() const { return (Config().*variant_.ModeSwitch).Value != 0; }
     // The regular fields, the extended ones when the layout is in force, and the count when the list is on.
-    void AppendCatalogue(std::span<const SegmentCatalogueEntry> regular,
-                         std::span<const SegmentCatalogueEntry> extended, OutputFieldList& fields) const;
+    void AppendCatalogue(std::span<const WorkArea2Entry> regular,
+                         std::span<const WorkArea2Entry> extended, OutputFieldList& fields) const;
 
   private:
     void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;
