@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qeltraq::odbc {
@@ -46,6 +47,47 @@ bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& 
         // Cut at the buffer's end: keep what came and read on.
         value.resize(offset + room);
         partSize = indicator == SQL_NO_TOTAL ? partSize * 2 : static_cast<std::size_t>(indicator) - room + 1;
+    }
+}
+
+bool GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag) {
+    value.clear();
+    isNull = false;
+    std::size_t partSize = 1024;
+    for (;;) {
+        const std::size_t offset = value.size();
+        value.resize(offset + partSize);
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_BINARY, value.data() + offset,
+                                        static_cast<SQLLEN>(partSize), &indicator);
+        if (rc == SQL_NO_DATA) {
+            value.resize(offset);
+            return true;
+        }
+        if (rc != SQL_SUCCESS) {
+            diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
+        }
+        if (!Succeeded(rc)) {
+            value.resize(offset);
+            return false;
+        }
+        if (indicator == SQL_NULL_DATA) {
+            value.clear();
+            isNull = true;
+            return true;
+        }
+        if (rc == SQL_SUCCESS) {
+            // Everything came: the indicator tells how much, unless the driver gives no total.
+            const std::size_t got = indicator == SQL_NO_TOTAL
+                                        ? partSize
+                                        : std::min(partSize, static_cast<std::size_t>(indicator));
+            value.resize(offset + got);
+            return true;
+        }
+        // Cut at the buffer's end (01004): keep what came and read on.
+        partSize = indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) <= partSize
+                       ? partSize * 2
+                       : static_cast<std::size_t>(indicator) - partSize;
     }
 }
 
