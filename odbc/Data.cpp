@@ -2,7 +2,6 @@
 
 #include <sqlext.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace qeltraq::odbc {
@@ -76,18 +75,17 @@ bool GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool&
             isNull = true;
             return true;
         }
-        if (rc == SQL_SUCCESS) {
-            // Everything came: the indicator tells how much, unless the driver gives no total.
-            const std::size_t got = indicator == SQL_NO_TOTAL
-                                        ? partSize
-                                        : std::min(partSize, static_cast<std::size_t>(indicator));
-            value.resize(offset + got);
+        if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) <= partSize) {
+            // Everything came.
+            value.resize(offset + static_cast<std::size_t>(indicator));
             return true;
         }
-        // Cut at the buffer's end (01004): keep what came and read on.
-        partSize = indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) <= partSize
-                       ? partSize * 2
-                       : static_cast<std::size_t>(indicator) - partSize;
+        if (rc == SQL_SUCCESS) {
+            // No total given and nothing cut: the part is full.
+            return true;
+        }
+        // Cut at the buffer's end: keep the whole part and read on.
+        partSize = indicator == SQL_NO_TOTAL ? partSize * 2 : static_cast<std::size_t>(indicator) - partSize;
     }
 }
 

@@ -301,6 +301,27 @@ TEST_P(ValuesOnDatabasesTest, EveryColumnTypeIsCopiedWithItsValues) {
     EXPECT_THAT(differing(out, "RecordId", input + "_"), ::testing::IsEmpty());
 }
 
+// Binary values longer than one read keep every byte, in the files as hexadecimal and in the tables as bytes.
+TEST_P(ValuesOnDatabasesTest, LongBinaryValuesKeepEveryByte) {
+    Create(Postgres() ? "\"id\" integer, \"b\" bytea" : "\"id\" INTEGER, \"b\" BLOB");
+    Insert(Postgres() ? "1, decode(repeat('00ff', 1500), 'hex')" : "1, zeroblob(3000)");
+    SelectColumns({{"id", SQL_INTEGER}, {"b", Postgres() ? SQL_LONGVARBINARY : SQL_BINARY}});
+
+    RunFiles({{"99", "E"}});
+    std::string hex;
+    for (int i = 0; i < (Postgres() ? 1500 : 3000); ++i) {
+        hex += Postgres() ? "00ff" : "00";
+    }
+    EXPECT_EQ(ReadFile(dir.File("err.csv")), "\"99\",\"E\",\"1\",\"1\",\"" + hex + "\"\n");
+
+    RunTables("99");
+    const std::string same = Postgres() ? " IS NOT DISTINCT FROM " : " IS ";
+    EXPECT_EQ(job.Query("SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(input) + " i JOIN " +
+                        odbc::QuoteIdentifier(err) + " o ON o.\"BadRecordId\" = i.\"id\" WHERE i.\"b\"" + same +
+                        "o.\"b\""),
+              (std::vector<Row>{{"1"}}));
+}
+
 TEST(FloatTextTest, SixDecimalsWhereTheyKeepTheValueElseTheShortestTextThatDoes) {
     EXPECT_EQ(FloatText(2.5), "2.500000");
     EXPECT_EQ(FloatText(-1.25), "-1.250000");
