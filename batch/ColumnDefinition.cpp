@@ -57,7 +57,9 @@ bool TypeTakesSize(std::string_view typeName, std::int32_t dataType) {
 
 std::string TypeDefinition(const odbc::ColumnInfo& column) {
     std::string text = column.TypeName;
-    if (TypeTakesSize(column.TypeName, column.DataType) && column.ColumnSize > 0) {
+    // A declared type without a length (a PostgreSQL varchar without one) is copied without one.
+    const bool declaredWithoutLength = column.TypeModifier.has_value() && *column.TypeModifier < 0;
+    if (TypeTakesSize(column.TypeName, column.DataType) && column.ColumnSize > 0 && !declaredWithoutLength) {
         text += "(" + std::to_string(column.ColumnSize) + ")";
     }
     return text;

@@ -20,9 +20,10 @@ namespace qeltraq {
 // character kinds with a size; none of them takes one.
 bool TypeTakesSize(std::string_view typeName, std::int32_t dataType);
 
-// The type name, then "(size)" when TypeTakesSize and the size is positive. A column without a type name
-// (SQLite allows one) stays without a type: the column is then defined as the input column is, and keeps
-// whatever value is written to it.
+// The type name, then "(size)" when TypeTakesSize, the size is positive and the driver does not say that
+// the declared type has no length (a type modifier below 0: psqlODBC reports a varchar declared without a
+// length with the size 255). A column without a type name (SQLite allows one) stays without a type: the
+// column is then defined as the input column is, and keeps whatever value is written to it.
 std::string TypeDefinition(const odbc::ColumnInfo& column);
 
 } // namespace qeltraq

@@ -217,22 +217,22 @@ TEST_P(ValuesOnDatabasesTest, EveryColumnTypeIsCopiedWithItsValues) {
                    {"ia", SQL_VARCHAR},     {"ta", SQL_VARCHAR},   {"ip", SQL_VARCHAR},
                    {"tx", SQL_LONGVARCHAR}, {"vc", SQL_VARCHAR},   {"ch", SQL_CHAR},
                    {"d", SQL_TYPE_DATE},    {"t", SQL_TYPE_TIME},  {"ts", SQL_TYPE_TIMESTAMP},
-                   {"f4", SQL_REAL},        {"bi", SQL_VARCHAR}};
+                   {"f4", SQL_REAL},        {"bi", SQL_VARCHAR},   {"vn", SQL_VARCHAR}};
         Create("\"id\" integer, \"bo\" boolean, \"by\" bytea, \"u\" uuid, \"j\" jsonb, \"tz\" timestamptz, "
                "\"iv\" interval, \"n\" numeric(40,10), \"si\" smallint, \"ia\" int[], \"ta\" text[], \"ip\" inet, "
                "\"tx\" text, \"vc\" varchar(10), \"ch\" char(3), \"d\" date, \"t\" time, \"ts\" timestamp, "
-               "\"f4\" real, \"bi\" bit(3)");
+               "\"f4\" real, \"bi\" bit(3), \"vn\" varchar");
         Insert("1, true, '\\x00ff41', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '{\"a\": [1, 2.50]}', "
                "'2020-01-02 03:04:05.123456+02', '1 year 2 mons 3 days 04:05:06.5', "
                "-99999999999999999999999999.9999999999, -32768, '{1,2,NULL}', '{\"a b\",c}', '192.168.0.1/24', "
                "'two  blanks', 'vc''q\"', 'ab', '2020-01-02', '23:59:59.999999', '2020-01-02 03:04:05', 0.1, "
-               "B'101'");
+               "B'101', repeat('v', 300)");
         Insert("2, false, '', '00000000-0000-0000-0000-000000000000', 'null', '1999-12-31 23:59:59.5+00', "
                "'-1 days', 0.1234567890123, 0, '{}', '{}', '::1', '', '', '', '1999-01-01', '00:00', "
-               "'1999-01-01 00:00:00.5', 1e-10, B'000'");
+               "'1999-01-01 00:00:00.5', 1e-10, B'000', 'short'");
         // NULL in every column that the run does not read as text (a NULL text reads as the empty text).
         Insert("3, true, NULL, NULL, '[]', NULL, '0', NULL, NULL, '{3}', '{\"\"}', '10.0.0.1', 'x', 'y', 'z', NULL, "
-               "NULL, NULL, NULL, B'111'");
+               "NULL, NULL, NULL, B'111', ''");
         lines = {
             R"("1","1","00ff41","A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11","{""a"": [1, 2.50]}",)"
             R"("2020-01-02 01:04:05.123456","1 year 2 mons 3 days 04:05:06.5",)"
@@ -242,7 +242,10 @@ TEST_P(ValuesOnDatabasesTest, EveryColumnTypeIsCopiedWithItsValues) {
             R"("0.1234567890","0","{}","{}","::1","","","","1999-01-01","00:00:00","1999-01-01 00:00:00.5",)"
             R"("1e-10","000")",
             R"("3","1","NULL","NULL","[]","NULL","00:00:00","NULL","NULL","{3}","{""""}","10.0.0.1","x","y","z",)"
-            R"("NULL","NULL","NULL","NULL","111")"};
+            R"("NULL","NULL","NULL","NULL","111","")"};
+        // A varchar without a length holds more than the 255 characters that psqlODBC reports as its size.
+        lines[0] += ",\"" + std::string(300, 'v') + "\"";
+        lines[1] += ",\"short\"";
     } else {
         columns = {{"id", SQL_INTEGER},     {"i", SQL_INTEGER},         {"r", SQL_DOUBLE},
                    {"t", SQL_LONGVARCHAR},  {"b", SQL_BINARY},          {"n", SQL_DOUBLE},
@@ -380,6 +383,15 @@ TEST(TypeDefinitionTest, SizeOnlyForTypesThatTakeOne) {
         column.ColumnSize = c.Size;
         EXPECT_EQ(TypeDefinition(column), c.Expected) << c.TypeName;
     }
+    // psqlODBC reports a varchar or bpchar declared without a length with the size 255 and the modifier -1.
+    odbc::ColumnInfo unbounded;
+    unbounded.TypeName = "varchar";
+    unbounded.DataType = SQL_VARCHAR;
+    unbounded.ColumnSize = 255;
+    unbounded.TypeModifier = -1;
+    EXPECT_EQ(TypeDefinition(unbounded), "varchar");
+    unbounded.TypeModifier = 255;
+    EXPECT_EQ(TypeDefinition(unbounded), "varchar(255)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ValuesOnDatabasesTest,
