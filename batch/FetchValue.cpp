@@ -91,9 +91,11 @@ void ReadInteger(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
 }
 
 // A floating kind. The driver's text first: it is the value itself when it is no number (SQLite's loose
-// typing), and the only read that some drivers (psqlODBC) allow. When it is a number, the column is read
-// again as a double where the driver allows a second read, because some drivers (SQLite's) write a double
-// with 15 significant digits and so lose the last ones; the double is taken when it agrees with the text.
+// typing), and the only read that some drivers allow (psqlODBC answers a second read with SQL_NO_DATA).
+// When it is a number, the column is read again as a double where the driver allows that, for a driver
+// whose text is shorter than its double; the double is taken when it agrees with the text. (The SQLite3
+// driver allows the second read but gains nothing from it: it makes its double from its own text, which
+// has 15 significant digits.)
 void ReadFloating(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
     if (!ReadDriverText(statement, column, text)) {
         text = "NULL";

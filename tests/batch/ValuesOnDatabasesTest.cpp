@@ -127,6 +127,7 @@ TEST_P(ValuesOnDatabasesTest, NumbersKeepEveryDigit) {
         Insert("4, 123.4500, 5e-324, -1");
         Insert("5, 0.30000000000000004, 0.1::float8 + 0.2::float8, 1");
         Insert("6, NULL, NULL, NULL");
+        Insert("7, 'NaN', '-Infinity', NULL");
     } else {
         // NUMERIC and DOUBLE are both doubles to the SQLite3 driver; DECIMAL(p,s) is a text kind.
         Create("\"id\" INTEGER, \"exact\" NUMERIC, \"dbl\" DOUBLE, \"big\" BIGINT");
@@ -148,7 +149,8 @@ TEST_P(ValuesOnDatabasesTest, NumbersKeepEveryDigit) {
                          R"("3","0.0000000001","1e-10","0")",
                          R"("4","123.4500","5e-324","-1")",
                          R"("5","0.30000000000000004","0.30000000000000004","1")",
-                         R"("6","NULL","NULL","NULL")"}
+                         R"("6","NULL","NULL","NULL")",
+                         R"("7","NaN","-inf","NULL")"}
                    : std::vector<std::string>{
                          R"("1","99999999999.500000","2.500000","9223372036854775807")",
                          R"("2","0.1234567890123","0.1234567890123","-9223372036854775808")",
@@ -156,7 +158,7 @@ TEST_P(ValuesOnDatabasesTest, NumbersKeepEveryDigit) {
                          R"("4","12.000000","5e-324","-1")",
                          R"("5","123456.789012345","123456.789012345","1")",
                          R"("6","NULL","NULL","NULL")"};
-    RunFiles({{"00"}, {"99", "E"}, {"00"}, {"99", "E"}, {"00"}, {"99", "E"}});
+    RunFiles({{"00"}, {"99", "E"}, {"00"}, {"99", "E"}, {"00"}, {"99", "E"}, {"00"}});
     std::string outLines;
     std::string errLines;
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -180,7 +182,8 @@ TEST_P(ValuesOnDatabasesTest, NumbersKeepEveryDigit) {
                                       {"3", "0.0000000001", "1e-10", "0"},
                                       {"4", "123.4500", "5e-324", "-1"},
                                       {"5", "0.30000000000000004", "0.30000000000000004", "1"},
-                                      {"6", std::nullopt, std::nullopt, std::nullopt}}
+                                      {"6", std::nullopt, std::nullopt, std::nullopt},
+                                      {"7", "NaN", "-Infinity", std::nullopt}}
                    : std::vector<Row>{
                          {"1", "real", "99999999999.5", "real", "2.5", "9223372036854775807"},
                          {"2", "real", "0.12345678901230001", "real", "0.12345678901230001", "-9223372036854775808"},
