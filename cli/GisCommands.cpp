@@ -1,0 +1,201 @@
+#include "cli/GisCommands.h"
+
+#include "batch/AvailableFields.h"
+#include "config/SelectedFieldsCheck.h"
+#include "engines/EngineFactory.h"
+#include "gis/CsvImport.h"
+#include "gis/ResultExport.h"
+#include "odbc/Odbc.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <unistd.h>
+
+namespace qeltraq::cli {
+
+namespace {
+
+constexpr const char* Program = "qeltraq-batch: ";
+
+bool Connect(odbc::Connection& connection, const std::string& conn, std::ostream& err) {
+    odbc::Diagnostic diag;
+    if (!connection.Open(conn, diag)) {
+        err << Program << "cannot connect to " << conn << ": " << odbc::StateLine(diag, false) << " "
+            << odbc::ErrorLine(diag, false) << "\n";
+        return false;
+    }
+    return true;
+}
+
+std::string SeparatorName(char separator) {
+    return separator == '\t' ? "tab" : std::string(1, separator);
+}
+
+bool Import(const std::string& file, const odbc::Connection& connection, const std::string& table, bool replace,
+            std::ostream& out, std::ostream& err) {
+    const gis::CsvImportResult result = gis::ImportCsv(file, connection, table, replace);
+    if (!result.Ok) {
+        err << Program << result.Message << "\n";
+        return false;
+    }
+    out << "Imported " << result.Rows << (result.Rows == 1 ? " row" : " rows") << " of " << file
+        << " into the table " << table << " (" << result.Columns.size() << " text columns, separator "
+        << SeparatorName(result.Separator) << ")\n";
+    return true;
+}
+
+// A folder of the system's temporary directory, removed with everything in it on destruction.
+class PrivateFolder {
+  public:
+    PrivateFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qeltraq-csv.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~PrivateFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string AsTextFile(const std::string& name) {
+    return std::filesystem::path(name).has_extension() ? name : name + ".csv";
+}
+
+} // namespace
+
+int ImportCommand(const ImportOptions& options, std::ostream& out, std::ostream& err) {
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    if (!Connect(connection, options.Connect, err)) {
+        return 2;
+    }
+    const std::string table = options.Table.empty() ? gis::TableNameFor(options.File) : options.Table;
+    return Import(options.File, connection, table, options.Replace, out, err) ? 0 : 2;
+}
+
+int ExportCommand(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+    Configuration config;
+    if (!config.LoadFile(options.Tqi)) {
+        err << Program << "Could not load configuration file " << options.Tqi << ".\n";
+        return 2;
+    }
+    OutputConfiguration output;
+    if (!output.LoadFile(options.Tqo)) {
+        err << Program << "Could not load configuration file " << options.Tqo << ".\n";
+        return 2;
+    }
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    if (!Connect(connection, options.Connect, err)) {
+        return 2;
+    }
+    // MOVE WHEN MERGING: Job(connection, config, output, prompter).Check(true, options.Tqo).Fields settles
+    // the fields (and its Warnings carry the text below).
+    Function* function = SelectFunction(config);
+    if (function == nullptr) {
+        err << Program << "the job's function identifier \"" << config.FunctionId.Value << "\" is unknown\n";
+        return 2;
+    }
+    const OutputFieldList available =
+        BuildAvailableFields(connection, config.InputTableName.Value, *function, output.OutputType);
+    bool dropped = false;
+    SettleSelectedFields(output, available, dropped);
+    CurrentFunction().reset();
+    if (dropped) {
+        err << "Warning: " << SelectedFieldsWarning(options.Tqo) << "\n";
+    }
+
+    gis::ExportRequest request;
+    request.Connection = &connection;
+    request.Config = &config;
+    request.Output = &output;
+    request.Destination = options.To;
+    request.Layer = options.Layer;
+    request.Replace = options.Replace;
+    const gis::ExportResult result = gis::ExportResults(request);
+    if (result.Status != 0) {
+        err << Program << result.Message << "\n";
+        return result.Status;
+    }
+    out << "Points from " << result.CoordinateFields
+        << (result.Kind == gis::CoordinateKind::LatLong ? " (EPSG:4326)" : " (the reference city's X/Y)") << "\n";
+    for (const std::string& line : result.Written) {
+        out << line << "\n";
+    }
+    if (result.Points == 0 && result.WithoutGeometry > 0) {
+        err << "Warning: no accepted row has usable coordinates in " << result.CoordinateFields << "\n";
+    }
+    return 0;
+}
+
+int RunWithCsvInput(RunOptions options, const std::string& csvFile, std::ostream& out, std::ostream& err,
+                    bool showProgress) {
+    Configuration config;
+    if (!config.LoadFile(options.Tqi)) {
+        err << Program << "Could not load configuration file " << options.Tqi << ".\n";
+        return 2;
+    }
+    const std::string table = gis::TableNameFor(csvFile);
+    if (config.InputTableName.Value != table) {
+        err << Program << "the job reads the input table " << config.InputTableName.Value
+            << ", but the CSV file " << csvFile << " would be the table " << table
+            << ": the file's base name must be the job's input table name\n";
+        return 2;
+    }
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    if (!options.Connect.empty()) {
+        if (!Connect(connection, options.Connect, err) ||
+            !Import(csvFile, connection, table, options.Replace, out, err)) {
+            return 2;
+        }
+        connection.Close();
+        return RunCommand(options, out, err, showProgress);
+    }
+
+    PrivateFolder folder;
+    if (folder.Path().empty()) {
+        err << Program << "cannot make a temporary folder for the CSV file's database\n";
+        return 2;
+    }
+    // A private database, removed after the run: no journal and no syncing.
+    options.Connect = gis::SqliteConnectionString((folder.Path() / "input.sqlite").string()) +
+                      ";JournalMode=OFF;SyncPragma=OFF";
+    if (!Connect(connection, options.Connect, err) || !Import(csvFile, connection, table, false, out, err)) {
+        return 2;
+    }
+    connection.Close();
+    OutputConfiguration output;
+    if (!output.LoadFile(options.Tqo)) {
+        err << Program << "Could not load configuration file " << options.Tqo << ".\n";
+        return 2;
+    }
+    if (output.WriteToTextFiles == 0) {
+        output.WriteToTextFiles = 1;
+        output.OutputTableName = AsTextFile(output.OutputTableName);
+        output.ErrorTableName = AsTextFile(output.ErrorTableName);
+        const std::string tqo = (folder.Path() / "job.TQO").string();
+        if (!output.SaveFile(tqo)) {
+            err << Program << "cannot write the job's text-mode output configuration " << tqo << "\n";
+            return 2;
+        }
+        out << "Results go to the text files " << output.OutputTableName << " and " << output.ErrorTableName
+            << "\n";
+        options.Tqo = tqo;
+    }
+    return RunCommand(options, out, err, showProgress);
+}
+
+} // namespace qeltraq::cli
