@@ -170,9 +170,8 @@ int RunWithCsvInput(RunOptions options, const std::string& csvFile, std::ostream
         err << Program << "cannot make a temporary folder for the CSV file's database\n";
         return 2;
     }
-    // A private database, removed after the run: no journal and no syncing.
-    options.Connect = gis::SqliteConnectionString((folder.Path() / "input.sqlite").string()) +
-                      ";JournalMode=OFF;SyncPragma=OFF";
+    // A private database, removed after the run.
+    options.Connect = gis::SqliteConnectionString((folder.Path() / "input.sqlite").string());
     if (!Connect(connection, options.Connect, err) || !Import(csvFile, connection, table, false, out, err)) {
         return 2;
     }

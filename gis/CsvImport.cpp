@@ -341,18 +341,18 @@ std::string SqliteDatabaseBeside(const std::string& csvPath) {
 
 std::string SqliteConnectionString(const std::string& databasePath) {
     // A value holding ';' or braces must be braced, a '}' doubled.
-    if (databasePath.find_first_of(";{}") == std::string::npos) {
-        return "Driver=SQLite3;Database=" + databasePath;
-    }
-    std::string braced = "{";
-    for (char c : databasePath) {
-        braced += c;
-        if (c == '}') {
-            braced += '}';
+    std::string value = databasePath;
+    if (databasePath.find_first_of(";{}") != std::string::npos) {
+        value = "{";
+        for (char c : databasePath) {
+            value += c;
+            if (c == '}') {
+                value += '}';
+            }
         }
+        value += "}";
     }
-    braced += "}";
-    return "Driver=SQLite3;Database=" + braced;
+    return "Driver=SQLite3;Database=" + value + ";JournalMode=WAL;SyncPragma=NORMAL";
 }
 
 } // namespace qeltraq::gis

@@ -57,8 +57,10 @@ std::string TableNameFor(const std::string& csvPath);
 // the same folder and base name, extension ".sqlite" ("/data/addresses.csv" -> "/data/addresses.sqlite").
 std::string SqliteDatabaseBeside(const std::string& csvPath);
 
-// The ODBC connection string of a SQLite database file (driver SQLite3), as the wizard's "SQLite database
-// file..." builds it.
+// The ODBC connection string of a SQLite database file (driver SQLite3) with the settings of the sample
+// data source: JournalMode=WAL, SyncPragma=NORMAL. A commit then writes the log without waiting for the
+// disk, so that commit groups of 1,000 rows cost what one transaction costs (with the driver's defaults,
+// each commit waits for the disk: about 25 ms here, 2.5 s for 100,000 rows).
 std::string SqliteConnectionString(const std::string& databasePath);
 
 } // namespace qeltraq::gis

@@ -143,8 +143,10 @@ TEST(CsvImportNames, TableAndDatabaseBesideTheFile) {
     EXPECT_EQ(TableNameFor("/data/addresses.csv"), "addresses");
     EXPECT_EQ(TableNameFor("my file.v2.csv"), "my file.v2");
     EXPECT_EQ(SqliteDatabaseBeside("/data/addresses.csv"), "/data/addresses.sqlite");
-    EXPECT_EQ(SqliteConnectionString("/data/a.sqlite"), "Driver=SQLite3;Database=/data/a.sqlite");
-    EXPECT_EQ(SqliteConnectionString("/data/a;b}.sqlite"), "Driver=SQLite3;Database={/data/a;b}}.sqlite}");
+    EXPECT_EQ(SqliteConnectionString("/data/a.sqlite"),
+              "Driver=SQLite3;Database=/data/a.sqlite;JournalMode=WAL;SyncPragma=NORMAL");
+    EXPECT_EQ(SqliteConnectionString("/data/a;b}.sqlite"),
+              "Driver=SQLite3;Database={/data/a;b}}.sqlite};JournalMode=WAL;SyncPragma=NORMAL");
 }
 
 TEST(CsvImportPostgres, LoadsIntoTextColumnsOfTheServer) {
