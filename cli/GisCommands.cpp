@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <ostream>
 #include <unistd.h>
 
@@ -73,6 +75,68 @@ std::string AsTextFile(const std::string& name) {
     return std::filesystem::path(name).has_extension() ? name : name + ".csv";
 }
 
+// The job's input table as a CSV file: without --connect a private SQLite database holding the imported
+// file (and, for a job made for tables, a text-mode copy of its .TQO in the same folder); with --connect
+// the file imported into that database.
+class CsvInput {
+  public:
+    // False after saying why on ERR.
+    bool Prepare(std::string& connect, std::string& tqo, const std::string& tqi, const std::string& csvFile,
+                 bool replace, bool announce, std::ostream& out, std::ostream& err) {
+        Configuration config;
+        if (!config.LoadFile(tqi)) {
+            err << Program << "Could not load configuration file " << tqi << ".\n";
+            return false;
+        }
+        const std::string table = gis::TableNameFor(csvFile);
+        if (config.InputTableName.Value != table) {
+            err << Program << "the job reads the input table " << config.InputTableName.Value
+                << ", but the CSV file " << csvFile << " would be the table " << table
+                << ": the file's base name must be the job's input table name\n";
+            return false;
+        }
+        odbc::Environment environment;
+        odbc::Connection connection(environment);
+        if (!connect.empty()) {
+            return Connect(connection, connect, err) && Import(csvFile, connection, table, replace, out, err);
+        }
+        folder_ = std::make_unique<PrivateFolder>();
+        if (folder_->Path().empty()) {
+            err << Program << "cannot make a temporary folder for the CSV file's database\n";
+            return false;
+        }
+        connect = gis::SqliteConnectionString((folder_->Path() / "input.sqlite").string());
+        std::ostringstream quiet;
+        if (!Connect(connection, connect, err) ||
+            !Import(csvFile, connection, table, false, announce ? out : quiet, err)) {
+            return false;
+        }
+        OutputConfiguration output;
+        if (!output.LoadFile(tqo)) {
+            err << Program << "Could not load configuration file " << tqo << ".\n";
+            return false;
+        }
+        if (output.WriteToTextFiles == 0) {
+            output.WriteToTextFiles = 1;
+            output.OutputTableName = AsTextFile(output.OutputTableName);
+            output.ErrorTableName = AsTextFile(output.ErrorTableName);
+            tqo = (folder_->Path() / "job.TQO").string();
+            if (!output.SaveFile(tqo)) {
+                err << Program << "cannot write the job's text-mode output configuration " << tqo << "\n";
+                return false;
+            }
+            if (announce) {
+                out << "Results go to the text files " << output.OutputTableName << " and "
+                    << output.ErrorTableName << "\n";
+            }
+        }
+        return true;
+    }
+
+  private:
+    std::unique_ptr<PrivateFolder> folder_; // removed, with the database, when the command ends
+};
+
 } // namespace
 
 int ImportCommand(const ImportOptions& options, std::ostream& out, std::ostream& err) {
@@ -85,7 +149,17 @@ int ImportCommand(const ImportOptions& options, std::ostream& out, std::ostream&
     return Import(options.File, connection, table, options.Replace, out, err) ? 0 : 2;
 }
 
-int ExportCommand(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+int ExportCommand(const ExportOptions& given, std::ostream& out, std::ostream& err) {
+    ExportOptions options = given;
+    CsvInput input;
+    if (!options.InputCsv.empty() &&
+        !input.Prepare(options.Connect, options.Tqo, options.Tqi, options.InputCsv, false, false, out, err)) {
+        return 2;
+    }
+    if (options.Connect.empty()) {
+        err << Program << "export needs --connect or --input-csv (see qeltraq-batch --help)\n";
+        return 2;
+    }
     Configuration config;
     if (!config.LoadFile(options.Tqi)) {
         err << Program << "Could not load configuration file " << options.Tqi << ".\n";
@@ -142,57 +216,9 @@ int ExportCommand(const ExportOptions& options, std::ostream& out, std::ostream&
 
 int RunWithCsvInput(RunOptions options, const std::string& csvFile, std::ostream& out, std::ostream& err,
                     bool showProgress) {
-    Configuration config;
-    if (!config.LoadFile(options.Tqi)) {
-        err << Program << "Could not load configuration file " << options.Tqi << ".\n";
+    CsvInput input;
+    if (!input.Prepare(options.Connect, options.Tqo, options.Tqi, csvFile, options.Replace, true, out, err)) {
         return 2;
-    }
-    const std::string table = gis::TableNameFor(csvFile);
-    if (config.InputTableName.Value != table) {
-        err << Program << "the job reads the input table " << config.InputTableName.Value
-            << ", but the CSV file " << csvFile << " would be the table " << table
-            << ": the file's base name must be the job's input table name\n";
-        return 2;
-    }
-    odbc::Environment environment;
-    odbc::Connection connection(environment);
-    if (!options.Connect.empty()) {
-        if (!Connect(connection, options.Connect, err) ||
-            !Import(csvFile, connection, table, options.Replace, out, err)) {
-            return 2;
-        }
-        connection.Close();
-        return RunCommand(options, out, err, showProgress);
-    }
-
-    PrivateFolder folder;
-    if (folder.Path().empty()) {
-        err << Program << "cannot make a temporary folder for the CSV file's database\n";
-        return 2;
-    }
-    // A private database, removed after the run.
-    options.Connect = gis::SqliteConnectionString((folder.Path() / "input.sqlite").string());
-    if (!Connect(connection, options.Connect, err) || !Import(csvFile, connection, table, false, out, err)) {
-        return 2;
-    }
-    connection.Close();
-    OutputConfiguration output;
-    if (!output.LoadFile(options.Tqo)) {
-        err << Program << "Could not load configuration file " << options.Tqo << ".\n";
-        return 2;
-    }
-    if (output.WriteToTextFiles == 0) {
-        output.WriteToTextFiles = 1;
-        output.OutputTableName = AsTextFile(output.OutputTableName);
-        output.ErrorTableName = AsTextFile(output.ErrorTableName);
-        const std::string tqo = (folder.Path() / "job.TQO").string();
-        if (!output.SaveFile(tqo)) {
-            err << Program << "cannot write the job's text-mode output configuration " << tqo << "\n";
-            return 2;
-        }
-        out << "Results go to the text files " << output.OutputTableName << " and " << output.ErrorTableName
-            << "\n";
-        options.Tqo = tqo;
     }
     return RunCommand(options, out, err, showProgress);
 }

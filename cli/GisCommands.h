@@ -19,7 +19,8 @@ struct ImportOptions {
 int ImportCommand(const ImportOptions& options, std::ostream& out, std::ostream& err);
 
 struct ExportOptions {
-    std::string Connect;
+    std::string Connect;  // the job's database; may be left out with InputCsv
+    std::string InputCsv; // the job was run with --input-csv FILE.csv (without --connect: its text files)
     std::string Tqi;
     std::string Tqo;
     std::string To;    // FILE.gpkg, FILE.geojson, FILE.fgb or PG:...
@@ -27,7 +28,9 @@ struct ExportOptions {
     bool Replace = false;
 };
 
-// Exit status: 0 written, 2 nothing written (among others: the output fields hold no coordinates).
+// Exit status: 0 written, 2 nothing written (among others: the output fields hold no coordinates). With
+// InputCsv the input table is the CSV file again, as for run --input-csv, so that a job run that way finds its
+// text files and the input columns of its rejects.
 int ExportCommand(const ExportOptions& options, std::ostream& out, std::ostream& err);
 
 // run --input-csv FILE.csv: the job's input table is the CSV file, whose base name must be the job's input

@@ -53,10 +53,11 @@ int main(int argc, char** argv) {
     import->add_option("--table", importOptions.Table, "the table to create (default: the file's base name)");
     import->add_flag("--replace", importOptions.Replace, "replace an existing table of that name");
 
-    // export --connect CONN --tqi JOB.TQI --tqo JOB.TQO --to FILE.gpkg|.geojson|.fgb|PG:... [--layer NAME]
+    // export (--connect CONN | --input-csv FILE.csv) --tqi JOB.TQI --tqo JOB.TQO --to FILE.gpkg|.geojson|.fgb|PG:...
     qeltraq::cli::ExportOptions exportOptions;
     CLI::App* exportCommand = app.add_subcommand("export", "Write a finished job's results as GIS layers.");
-    exportCommand->add_option("--connect", exportOptions.Connect, "the job's database")->required();
+    exportCommand->add_option("--connect", exportOptions.Connect, "the job's database");
+    exportCommand->add_option("--input-csv", exportOptions.InputCsv, "the CSV file of a job run with --input-csv");
     exportCommand->add_option("--tqi", exportOptions.Tqi, "the input configuration (.TQI)")->required();
     exportCommand->add_option("--tqo", exportOptions.Tqo, "the output configuration (.TQO)")->required();
     exportCommand->add_option("--to", exportOptions.To, "FILE.gpkg, FILE.geojson, FILE.fgb or PG:CONNECTION")

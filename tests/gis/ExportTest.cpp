@@ -473,6 +473,22 @@ TEST_F(ExportTest, RunWithInputCsvUsesAPrivateDatabaseAndTextFiles) {
               20u);
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the private database is removed";
 
+    // export --input-csv finds the text files and the rejects' input columns the same way.
+    const ProgramResult exported =
+        RunProgram("cd " + Quote(folder) + " && TMPDIR=" + Quote(tmp) + " " + QELTRAQ_BATCH +
+                   " export --input-csv addresses.csv --tqi " + Quote(job.File("job.TQI")) + " --tqo " +
+                   Quote(job.File("job.TQO")) + " --to map.gpkg");
+    ASSERT_EQ(exported.Status, 0) << exported.Out << exported.Err;
+    Dataset dataset = OpenVector(folder + "/map.gpkg");
+    ASSERT_TRUE(dataset);
+    EXPECT_EQ(dataset->GetLayerByName("Geocoded")->GetFeatureCount() +
+                  dataset->GetLayerByName("rejects")->GetFeatureCount(),
+              20);
+    EXPECT_THAT(FieldNames(*dataset->GetLayerByName("rejects")),
+                ::testing::ElementsAre("GRC", "ReasonCode", "BadRecordId", "Id", "HouseNumber", "StreetName",
+                                       "Borough"));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
     // The file's base name must be the job's input table.
     std::filesystem::copy_file(csv, folder + "/other.csv");
     const ProgramResult wrong = RunProgram("cd " + Quote(folder) + " && " + QELTRAQ_BATCH +
