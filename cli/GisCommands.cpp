@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <unistd.h>
 
 namespace qeltraq::cli {
@@ -35,8 +35,8 @@ std::string SeparatorName(char separator) {
     return separator == '\t' ? "tab" : std::string(1, separator);
 }
 
-bool Import(const std::string& file, const odbc::Connection& connection, const std::string& table, bool replace,
-            std::ostream& out, std::ostream& err) {
+bool Import(const std::string& file, const odbc::Connection& connection, const std::string& table,
+            bool replace, std::ostream& out, std::ostream& err) {
     const gis::CsvImportResult result = gis::ImportCsv(file, connection, table, replace);
     if (!result.Ok) {
         err << Program << result.Message << "\n";
@@ -204,7 +204,8 @@ int ExportCommand(const ExportOptions& given, std::ostream& out, std::ostream& e
         return result.Status;
     }
     out << "Points from " << result.CoordinateFields
-        << (result.Kind == gis::CoordinateKind::LatLong ? " (EPSG:4326)" : " (the reference city's X/Y)") << "\n";
+        << (result.Kind == gis::CoordinateKind::LatLong ? " (EPSG:4326)" : " (the reference city's X/Y)")
+        << "\n";
     for (const std::string& line : result.Written) {
         out << line << "\n";
     }

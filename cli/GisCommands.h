@@ -29,8 +29,8 @@ struct ExportOptions {
 };
 
 // Exit status: 0 written, 2 nothing written (among others: the output fields hold no coordinates). With
-// InputCsv the input table is the CSV file again, as for run --input-csv, so that a job run that way finds its
-// text files and the input columns of its rejects.
+// InputCsv the input table is the CSV file again, as for run --input-csv, so that a job run that way finds
+// its text files and the input columns of its rejects.
 int ExportCommand(const ExportOptions& options, std::ostream& out, std::ostream& err);
 
 // run --input-csv FILE.csv: the job's input table is the CSV file, whose base name must be the job's input

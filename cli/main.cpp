@@ -47,22 +47,25 @@ int main(int argc, char** argv) {
     // import FILE.csv --connect CONN [--table NAME] [--replace]
     qeltraq::cli::ImportOptions importOptions;
     CLI::App* import = app.add_subcommand("import", "Load a CSV file into a new table (text columns).");
-    import->add_option("FILE", importOptions.File, "the CSV file (',', ';' or tab, header line first)")->required();
+    import->add_option("FILE", importOptions.File, "the CSV file (',', ';' or tab, header line first)")
+        ->required();
     import->add_option("--connect", importOptions.Connect, "ODBC connection string, or a data source name")
         ->required();
     import->add_option("--table", importOptions.Table, "the table to create (default: the file's base name)");
     import->add_flag("--replace", importOptions.Replace, "replace an existing table of that name");
 
-    // export (--connect CONN | --input-csv FILE.csv) --tqi JOB.TQI --tqo JOB.TQO --to FILE.gpkg|.geojson|.fgb|PG:...
+    // export (--connect CONN | --input-csv FILE.csv) --tqi JOB.TQI --tqo JOB.TQO --to DEST [--layer NAME]
     qeltraq::cli::ExportOptions exportOptions;
     CLI::App* exportCommand = app.add_subcommand("export", "Write a finished job's results as GIS layers.");
     exportCommand->add_option("--connect", exportOptions.Connect, "the job's database");
-    exportCommand->add_option("--input-csv", exportOptions.InputCsv, "the CSV file of a job run with --input-csv");
+    exportCommand->add_option("--input-csv", exportOptions.InputCsv,
+                              "the CSV file of a job run with --input-csv");
     exportCommand->add_option("--tqi", exportOptions.Tqi, "the input configuration (.TQI)")->required();
     exportCommand->add_option("--tqo", exportOptions.Tqo, "the output configuration (.TQO)")->required();
     exportCommand->add_option("--to", exportOptions.To, "FILE.gpkg, FILE.geojson, FILE.fgb or PG:CONNECTION")
         ->required();
-    exportCommand->add_option("--layer", exportOptions.Layer, "the point layer (default: the output table's name)");
+    exportCommand->add_option("--layer", exportOptions.Layer,
+                              "the point layer (default: the output table's name)");
     exportCommand->add_flag("--replace", exportOptions.Replace, "replace existing files or tables");
 
     try {

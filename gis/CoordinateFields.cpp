@@ -21,10 +21,13 @@ const std::vector<FunctionCoordinates>& Facts() {
         {"FAP", {Point}, {PointXY}},
         {"F1B",
          {{"WA2_F1EX_Latitude", "WA2_F1EX_Longitude"}, {"WA2_F1AX_Latitude", "WA2_F1AX_Longitude"}},
-         {{"WA2_F1EX_XCoordinate", "WA2_F1EX_YCoordinate"}, {"WA2_F1AX_XCoordinate", "WA2_F1AX_YCoordinate"}}},
+         {{"WA2_F1EX_XCoordinate", "WA2_F1EX_YCoordinate"},
+          {"WA2_F1AX_XCoordinate", "WA2_F1AX_YCoordinate"}}},
         {"F2", {Point}, {PointXY}},
         {"F3", {{"WA2_FromLatitude", "WA2_FromLongitude"}}, {{"WA2_FromXCoordinate", "WA2_FromYCoordinate"}}},
-        {"F3C", {{"WA2_FromLatitude", "WA2_FromLongitude"}}, {{"WA2_FromXCoordinate", "WA2_FromYCoordinate"}}},
+        {"F3C",
+         {{"WA2_FromLatitude", "WA2_FromLongitude"}},
+         {{"WA2_FromXCoordinate", "WA2_FromYCoordinate"}}},
     };
     return facts;
 }
@@ -35,8 +38,8 @@ bool Find(const std::vector<std::string>& names, const char* name, std::size_t& 
     return it != names.end();
 }
 
-bool Choose(const std::vector<CoordinatePair>& pairs, const std::vector<std::string>& names, CoordinateKind kind,
-            CoordinateChoice& choice) {
+bool Choose(const std::vector<CoordinatePair>& pairs, const std::vector<std::string>& names,
+            CoordinateKind kind, CoordinateChoice& choice) {
     for (const CoordinatePair& pair : pairs) {
         std::size_t first = 0;
         std::size_t second = 0;
@@ -59,7 +62,8 @@ const FunctionCoordinates* CoordinatesOf(const std::string& functionId) {
     return nullptr;
 }
 
-CoordinateChoice ChooseCoordinates(const std::string& functionId, const std::vector<std::string>& fieldNames) {
+CoordinateChoice ChooseCoordinates(const std::string& functionId,
+                                   const std::vector<std::string>& fieldNames) {
     CoordinateChoice choice;
     if (const FunctionCoordinates* facts = CoordinatesOf(functionId)) {
         if (!Choose(facts->LatLong, fieldNames, CoordinateKind::LatLong, choice)) {

@@ -7,8 +7,8 @@
 #include "odbc/PreparedStatement.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include <sqlext.h>
@@ -46,7 +46,8 @@ std::size_t RowsPerStatement(std::size_t columns) {
 // tried again row by row, to name the line of the row it refuses.
 class GroupInserter {
   public:
-    GroupInserter(const odbc::Connection& connection, std::string insert, std::string row, std::size_t columns)
+    GroupInserter(const odbc::Connection& connection, std::string insert, std::string row,
+                  std::size_t columns)
         : connection_(connection), insert_(std::move(insert)), row_(std::move(row)), columns_(columns),
           perStatement_(RowsPerStatement(columns)) {}
 
@@ -117,7 +118,8 @@ class GroupInserter {
         std::vector<SQLLEN> Lengths;
     };
 
-    bool Execute(odbc::PreparedStatement& statement, std::size_t first, std::size_t rows, odbc::Diagnostic& diag) {
+    bool Execute(odbc::PreparedStatement& statement, std::size_t first, std::size_t rows,
+                 odbc::Diagnostic& diag) {
         Bound& bound = &statement == &multi_ ? multiBound_ : singleBound_;
         const std::size_t count = rows * columns_;
         if (bound.Buffers.size() < count) {
@@ -130,9 +132,10 @@ class GroupInserter {
                 std::vector<char>& buffer = bound.Buffers[p];
                 if (buffer.size() < field.size() + 1 || buffer.empty()) {
                     buffer.resize(std::max<std::size_t>(field.size() + 1, 64));
-                    const SQLRETURN rc = SQLBindParameter(
-                        statement.Get(), static_cast<SQLUSMALLINT>(p + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                        buffer.size() - 1, 0, buffer.data(), static_cast<SQLLEN>(buffer.size()), &bound.Lengths[p]);
+                    const SQLRETURN rc =
+                        SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(p + 1), SQL_PARAM_INPUT,
+                                         SQL_C_CHAR, SQL_VARCHAR, buffer.size() - 1, 0, buffer.data(),
+                                         static_cast<SQLLEN>(buffer.size()), &bound.Lengths[p]);
                     if (!odbc::Succeeded(rc)) {
                         diag = odbc::ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
                         return false;
@@ -168,8 +171,8 @@ class GroupInserter {
 
 } // namespace
 
-bool CheckCsv(const std::string& path, std::vector<std::string>& columns, std::uint64_t& rows, char& separator,
-              std::string& message) {
+bool CheckCsv(const std::string& path, std::vector<std::string>& columns, std::uint64_t& rows,
+              char& separator, std::string& message) {
     CsvReader reader;
     if (!reader.Open(path, message)) {
         return false;
@@ -177,8 +180,8 @@ bool CheckCsv(const std::string& path, std::vector<std::string>& columns, std::u
     separator = reader.Separator();
     rows = 0;
     if (!reader.Next(columns)) {
-        message = reader.Error().empty() ? path + " is empty: it has no header line"
-                                         : path + ": " + reader.Error();
+        message =
+            reader.Error().empty() ? path + " is empty: it has no header line" : path + ": " + reader.Error();
         return false;
     }
     std::set<std::string> seen;
@@ -189,18 +192,18 @@ bool CheckCsv(const std::string& path, std::vector<std::string>& columns, std::u
             return false;
         }
         if (!seen.insert(columns[i]).second) {
-            message = path + ": line " + std::to_string(reader.Line()) + ": the header line names the column \"" +
-                      columns[i] + "\" twice";
+            message = path + ": line " + std::to_string(reader.Line()) +
+                      ": the header line names the column \"" + columns[i] + "\" twice";
             return false;
         }
     }
     std::vector<std::string> fields;
     while (reader.Next(fields)) {
         if (fields.size() != columns.size()) {
-            message = path + ": line " + std::to_string(reader.Line()) + " has " + std::to_string(fields.size()) +
-                      (fields.size() == 1 ? " field" : " fields") + " where the header line has " +
-                      std::to_string(columns.size()) + " (separator " + SeparatorName(separator) +
-                      "); nothing was imported";
+            message = path + ": line " + std::to_string(reader.Line()) + " has " +
+                      std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                      " where the header line has " + std::to_string(columns.size()) + " (separator " +
+                      SeparatorName(separator) + "); nothing was imported";
             return false;
         }
         ++rows;
@@ -212,8 +215,8 @@ bool CheckCsv(const std::string& path, std::vector<std::string>& columns, std::u
     return true;
 }
 
-CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& connection, const std::string& table,
-                          bool replace, const CsvImportProgress& progress) {
+CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& connection,
+                          const std::string& table, bool replace, const CsvImportProgress& progress) {
     CsvImportResult result;
     if (table.empty()) {
         result.Message = "no table name was given for " + path;
@@ -249,8 +252,8 @@ CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& conne
         }
         connection.Execute(create);
     } catch (const odbc::DatabaseError& e) {
-        result.Message = std::string("The database did not allow the creation of the table ") + table + ": " +
-                         e.what();
+        result.Message =
+            std::string("The database did not allow the creation of the table ") + table + ": " + e.what();
         return result;
     }
 

@@ -41,13 +41,13 @@ using CsvImportProgress = std::function<bool(std::uint64_t rowsLoaded)>;
 
 // Loads PATH into a new table TABLE of CONNECTION. An existing table of that name is dropped first only
 // when REPLACE is set; otherwise the import refuses and touches nothing.
-CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& connection, const std::string& table,
-                          bool replace, const CsvImportProgress& progress = {});
+CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& connection,
+                          const std::string& table, bool replace, const CsvImportProgress& progress = {});
 
 // The checks of the first pass alone: the header's names and every record's field count. False with a
 // message naming the line of the first fault.
-bool CheckCsv(const std::string& path, std::vector<std::string>& columns, std::uint64_t& rows, char& separator,
-              std::string& message);
+bool CheckCsv(const std::string& path, std::vector<std::string>& columns, std::uint64_t& rows,
+              char& separator, std::string& message);
 
 // The table a CSV file becomes by default: its base name without the extension ("addresses.csv" ->
 // "addresses").

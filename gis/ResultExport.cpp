@@ -136,7 +136,8 @@ std::vector<const char*> Options(const std::vector<std::string>& texts) {
 
 OGRLayer* CreateLayer(GDALDataset& dataset, const std::string& format, const std::string& name,
                       const OGRSpatialReference* srs, OGRwkbGeometryType type, bool replace,
-                      const std::vector<std::string>& columns, std::size_t integerColumn, std::string& error) {
+                      const std::vector<std::string>& columns, std::size_t integerColumn,
+                      std::string& error) {
     std::vector<std::string> texts;
     if (format == "GeoJSON") {
         texts = {"RFC7946=YES", "COORDINATE_PRECISION=9"};
@@ -147,8 +148,8 @@ OGRLayer* CreateLayer(GDALDataset& dataset, const std::string& format, const std
         }
     }
     std::vector<const char*> options = Options(texts);
-    OGRLayer* layer =
-        dataset.CreateLayer(name.c_str(), const_cast<OGRSpatialReference*>(srs), type, const_cast<char**>(options.data()));
+    OGRLayer* layer = dataset.CreateLayer(name.c_str(), const_cast<OGRSpatialReference*>(srs), type,
+                                          const_cast<char**>(options.data()));
     if (layer == nullptr) {
         error = "cannot create the layer " + name + GdalMessage();
         return nullptr;
@@ -292,7 +293,8 @@ ExportResult ExportResults(const ExportRequest& request) {
     pointColumns.insert(pointColumns.end(), names.begin(), names.end());
     if (!text && accepted->Columns().size() != pointColumns.size()) {
         result.Message = "the output table " + output.OutputTableName + " has " +
-                         std::to_string(accepted->Columns().size()) + " columns where the job's output fields make " +
+                         std::to_string(accepted->Columns().size()) +
+                         " columns where the job's output fields make " +
                          std::to_string(pointColumns.size()) + "; run the job again";
         return result;
     }
@@ -443,13 +445,14 @@ ExportResult ExportResults(const ExportRequest& request) {
             ok = false;
         }
         if (ok) {
-            result.Written.push_back(where + layerName + whereEnd + ": " + std::to_string(result.Points) +
-                                     " points" +
-                                     (result.WithoutGeometry > 0 && target.UnlocatedPath.empty()
-                                          ? ", " + std::to_string(result.WithoutGeometry) + " without coordinates"
-                                          : std::string()));
+            result.Written.push_back(
+                where + layerName + whereEnd + ": " + std::to_string(result.Points) + " points" +
+                (result.WithoutGeometry > 0 && target.UnlocatedPath.empty()
+                     ? ", " + std::to_string(result.WithoutGeometry) + " without coordinates"
+                     : std::string()));
             if (unlocated) {
-                result.Written.push_back(target.UnlocatedPath + ": " + std::to_string(result.WithoutGeometry) +
+                result.Written.push_back(target.UnlocatedPath + ": " +
+                                         std::to_string(result.WithoutGeometry) +
                                          " rows without coordinates");
             }
         }
@@ -474,8 +477,8 @@ ExportResult ExportResults(const ExportRequest& request) {
     {
         const std::string format = target.RejectsPath.empty() ? target.Format : target.RejectsFormat;
         const std::size_t badRecordIndex = static_cast<std::size_t>(badRecordColumn - 1);
-        OGRLayer* layer = CreateLayer(*rejectsDataset, format, rejectsLayerName, nullptr, wkbNone, request.Replace,
-                                      rejectColumns, badRecordIndex, error);
+        OGRLayer* layer = CreateLayer(*rejectsDataset, format, rejectsLayerName, nullptr, wkbNone,
+                                      request.Replace, rejectColumns, badRecordIndex, error);
         ok = layer != nullptr;
         const std::vector<bool> keep(rejectColumns.size(), false);
         Transaction transaction(*rejectsDataset);
@@ -505,7 +508,7 @@ ExportResult ExportResults(const ExportRequest& request) {
             ok = false;
         }
         if (ok) {
-            const std::string place = target.Postgres        ? "table "
+            const std::string place = target.Postgres              ? "table "
                                       : target.RejectsPath.empty() ? target.PointsPath + " (layer "
                                                                    : target.RejectsPath + " (layer ";
             result.Written.push_back(place + rejectsLayerName + (target.Postgres ? "" : ")") + ": " +

@@ -30,7 +30,8 @@
 namespace qeltraq::gis {
 
 struct ExportRequest {
-    const odbc::Connection* Connection = nullptr; // the job's database (its tables, or its input table's columns)
+    const odbc::Connection* Connection =
+        nullptr; // the job's database (its tables, or its input table's columns)
     const Configuration* Config = nullptr;
     const OutputConfiguration* Output = nullptr; // SelectedFields settled as for a run
     std::string Destination;
@@ -42,7 +43,7 @@ struct ExportResult {
     int Status = 2; // 0 written; 2 nothing written (Message says why)
     std::string Message;
     CoordinateKind Kind = CoordinateKind::None;
-    std::string CoordinateFields; // "WA2_Latitude/WA2_Longitude"
+    std::string CoordinateFields;      // "WA2_Latitude/WA2_Longitude"
     std::uint64_t Points = 0;          // accepted rows written with a point
     std::uint64_t WithoutGeometry = 0; // accepted rows written without one
     std::uint64_t Rejects = 0;

@@ -85,12 +85,14 @@ std::unique_ptr<RowSource> OpenTableRows(const odbc::Connection& connection, con
     std::string sql =
         "SELECT * FROM " + odbc::QuoteIdentifier(table) + " ORDER BY " + std::to_string(orderBy);
     if (!odbc::Succeeded(SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) {
-        error = "the table " + table + " cannot be read: " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
+        error = "the table " + table +
+                " cannot be read: " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
         return nullptr;
     }
     SQLSMALLINT count = 0;
     if (!odbc::Succeeded(SQLNumResultCols(statement.Get(), &count))) {
-        error = "the table " + table + " cannot be read: " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
+        error = "the table " + table +
+                " cannot be read: " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
         return nullptr;
     }
     std::vector<std::string> columns;
@@ -103,8 +105,8 @@ std::unique_ptr<RowSource> OpenTableRows(const odbc::Connection& connection, con
         SQLSMALLINT nullable = 0;
         if (!odbc::Succeeded(SQLDescribeCol(statement.Get(), column, name, sizeof name, &length, &type, &size,
                                             &digits, &nullable))) {
-            error = "the columns of " + table + " cannot be read: " +
-                    odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
+            error = "the columns of " + table +
+                    " cannot be read: " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
             return nullptr;
         }
         columns.emplace_back(reinterpret_cast<const char*>(name));

@@ -3,9 +3,9 @@
 // (one SELECT in the order the rows were written) or one of its text files (CSV, ',' between fields that
 // are all quoted, no header).
 
+#include "gis/CsvReader.h"
 #include "odbc/Connection.h"
 #include "odbc/Statement.h"
-#include "gis/CsvReader.h"
 
 #include <memory>
 #include <optional>

@@ -78,7 +78,8 @@ double ImportSeconds(const fs::path& dir, const std::string& csv, int runs, bool
             return -1;
         }
         const Clock::time_point start = Clock::now();
-        const qeltraq::gis::CsvImportResult result = qeltraq::gis::ImportCsv(csv, connection, "addresses", false);
+        const qeltraq::gis::CsvImportResult result =
+            qeltraq::gis::ImportCsv(csv, connection, "addresses", false);
         const double seconds = Seconds(start);
         if (!result.Ok) {
             std::fprintf(stderr, "ImportCsv failed: %s\n", result.Message.c_str());
@@ -130,10 +131,13 @@ int main(int argc, char** argv) {
     std::printf("  %-52s %8.3f s %10.0f rows/s\n", "sqlite3 shell .import (one transaction, defaults)", shell,
                 rate(shell));
     std::printf("  %-52s %8.3f s %10.0f rows/s  %.2f of the shell\n",
-                "ImportCsv, 1,000-row commits, WAL + SyncPragma=NORMAL", import, rate(import), shell / import);
-    std::printf("  %-52s %8.3f s %10.0f rows/s  %.2f of the shell (one run; each commit waits for the disk)\n",
-                "ImportCsv, 1,000-row commits, driver defaults", defaults, rate(defaults), shell / defaults);
-    if (imported != static_cast<std::uint64_t>(rows) || importedDefaults != static_cast<std::uint64_t>(rows)) {
+                "ImportCsv, 1,000-row commits, WAL + SyncPragma=NORMAL", import, rate(import),
+                shell / import);
+    std::printf(
+        "  %-52s %8.3f s %10.0f rows/s  %.2f of the shell (one run; each commit waits for the disk)\n",
+        "ImportCsv, 1,000-row commits, driver defaults", defaults, rate(defaults), shell / defaults);
+    if (imported != static_cast<std::uint64_t>(rows) ||
+        importedDefaults != static_cast<std::uint64_t>(rows)) {
         std::printf("FAILED: %llu rows imported\n", static_cast<unsigned long long>(imported));
         return 1;
     }

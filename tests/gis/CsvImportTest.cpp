@@ -14,15 +14,16 @@
 namespace qeltraq::gis {
 namespace {
 
-using ::testing::HasSubstr;
 using test::QueryRows;
 using test::Row;
+using ::testing::HasSubstr;
 
 class CsvImportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         odbc::Diagnostic diag;
-        ASSERT_TRUE(connection.Open(test::SqliteConnectionString(dir.File("db.sqlite")), diag)) << diag.Message;
+        ASSERT_TRUE(connection.Open(test::SqliteConnectionString(dir.File("db.sqlite")), diag))
+            << diag.Message;
     }
 
     std::string Write(const std::string& name, const std::string& bytes) {
@@ -162,9 +163,10 @@ TEST(CsvImportPostgres, LoadsIntoTextColumnsOfTheServer) {
     const std::string table = test::UniqueName("CsvImport");
     const CsvImportResult result = ImportCsv(path, connection, table, false);
     ASSERT_TRUE(result.Ok) << result.Message;
-    EXPECT_EQ(QueryRows(connection, "SELECT \"Id\", \"Street \"\"Name\"\"\", pg_typeof(\"Id\")::text FROM \"" +
-                                        table + "\" ORDER BY \"Id\""),
-              (std::vector<Row>{{"1", "MAIN\nST", "text"}, {"2", "O'DELL", "text"}}));
+    EXPECT_EQ(
+        QueryRows(connection, "SELECT \"Id\", \"Street \"\"Name\"\"\", pg_typeof(\"Id\")::text FROM \"" +
+                                  table + "\" ORDER BY \"Id\""),
+        (std::vector<Row>{{"1", "MAIN\nST", "text"}, {"2", "O'DELL", "text"}}));
     connection.Execute("DROP TABLE \"" + table + "\"");
 }
 

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace qeltraq::test {
@@ -140,7 +140,8 @@ class ExportTest : public ::testing::Test {
         ASSERT_GE(rows.size(), 3u);
         const auto features = FeaturesBy(layer, "RecordId");
         const auto index = [&](const char* name) {
-            return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin());
+            return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                            columns.begin());
         };
         for (const std::size_t known : {std::size_t{0}, rows.size() / 2, rows.size() - 1}) {
             const Row& row = rows[known];
@@ -185,7 +186,8 @@ class ExportTest : public ::testing::Test {
         const std::size_t badRecord = 2;
         ASSERT_TRUE(features.count(*row[badRecord]));
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            EXPECT_EQ(features.at(*row[badRecord])->GetFieldAsString(static_cast<int>(i)), row[i].value_or(""))
+            EXPECT_EQ(features.at(*row[badRecord])->GetFieldAsString(static_cast<int>(i)),
+                      row[i].value_or(""))
                 << columns[i];
         }
     }
@@ -202,7 +204,8 @@ TEST_F(ExportTest, GeoPackageHoldsPointsFromLatitudeAndLongitudeAndTheRejects) {
     ASSERT_EQ(exported.Status, 0) << exported.Err;
     EXPECT_THAT(exported.Out, HasSubstr("Points from WA2_Latitude/WA2_Longitude (EPSG:4326)"));
     EXPECT_THAT(exported.Out, HasSubstr("(layer APOut): " + std::to_string(Count("APOut")) + " points"));
-    EXPECT_THAT(exported.Out, HasSubstr("(layer rejects): " + std::to_string(Count("APErr")) + " rejected rows"));
+    EXPECT_THAT(exported.Out,
+                HasSubstr("(layer rejects): " + std::to_string(Count("APErr")) + " rejected rows"));
     Dataset dataset = OpenVector(gpkg);
     ASSERT_TRUE(dataset);
     ASSERT_EQ(dataset->GetLayerCount(), 2);
@@ -281,11 +284,14 @@ TEST_F(ExportTest, RowsWithoutCoordinatesKeepTheirAttributesWithoutAPoint) {
     const std::vector<Row> ids = Rows("SELECT RecordId FROM APOut ORDER BY RecordId LIMIT 3");
     ASSERT_EQ(ids.size(), 3u);
     connection.Execute("UPDATE APOut SET WA2_Latitude = '         ', WA2_Longitude = '           ' "
-                       "WHERE RecordId = " + *ids[0][0]);
+                       "WHERE RecordId = " +
+                       *ids[0][0]);
     connection.Execute("UPDATE APOut SET WA2_Latitude = ' 0.000000', WA2_Longitude = '  0.0000000' "
-                       "WHERE RecordId = " + *ids[1][0]);
+                       "WHERE RecordId = " +
+                       *ids[1][0]);
     connection.Execute("UPDATE APOut SET WA2_Latitude = '40.5x', WA2_Longitude = '-74.2' "
-                       "WHERE RecordId = " + *ids[2][0]);
+                       "WHERE RecordId = " +
+                       *ids[2][0]);
 
     const std::string gpkg = job.File("ap.gpkg");
     const ProgramResult exported = Export(gpkg);
@@ -327,8 +333,9 @@ TEST_F(ExportTest, NoCoordinateFieldsSaysWhichToAddAndWritesNothing) {
     const std::string gpkg = job.File("none.gpkg");
     const ProgramResult exported = Export(gpkg);
     EXPECT_EQ(exported.Status, 2);
-    EXPECT_THAT(exported.Err, HasSubstr("the selected output fields hold no coordinates; add WA2_Latitude and "
-                                        "WA2_Longitude (or WA2_XCoordinate and WA2_YCoordinate)"));
+    EXPECT_THAT(exported.Err,
+                HasSubstr("the selected output fields hold no coordinates; add WA2_Latitude and "
+                          "WA2_Longitude (or WA2_XCoordinate and WA2_YCoordinate)"));
     EXPECT_FALSE(std::filesystem::exists(gpkg));
 
     // Half a pair names only the other half.
@@ -421,8 +428,8 @@ TEST_F(ExportTest, FromACsvFileToAGeoPackageInThreeCommands) {
     const std::string batch = QELTRAQ_BATCH;
     const std::string conn = "Driver=SQLite3;Database=" + db;
 
-    const ProgramResult imported = RunProgram(batch + " import " + Quote(csv) + " --connect " + Quote(conn) +
-                                              " --table addresses");
+    const ProgramResult imported =
+        RunProgram(batch + " import " + Quote(csv) + " --connect " + Quote(conn) + " --table addresses");
     ASSERT_EQ(imported.Status, 0) << imported.Err;
     EXPECT_THAT(imported.Out, HasSubstr("Imported " + std::to_string(rows.size()) + " rows"));
     const ProgramResult run = RunProgram(batch + " run --connect " + Quote(conn) + " --tqi " +
@@ -434,11 +441,12 @@ TEST_F(ExportTest, FromACsvFileToAGeoPackageInThreeCommands) {
     ASSERT_EQ(exported.Status, 0) << exported.Err;
     Dataset dataset = OpenVector(job.File("addresses.gpkg"));
     ASSERT_TRUE(dataset);
-    EXPECT_EQ(static_cast<std::size_t>(dataset->GetLayerByName("Geocoded")->GetFeatureCount()), rows.size() - 1);
+    EXPECT_EQ(static_cast<std::size_t>(dataset->GetLayerByName("Geocoded")->GetFeatureCount()),
+              rows.size() - 1);
     EXPECT_EQ(dataset->GetLayerByName("rejects")->GetFeatureCount(), 1);
     const std::vector<std::string> rejectColumns = FieldNames(*dataset->GetLayerByName("rejects"));
-    EXPECT_THAT(rejectColumns, ::testing::ElementsAre("GRC", "ReasonCode", "BadRecordId", "Id", "House Number",
-                                                      "Street; Name", "Borough"));
+    EXPECT_THAT(rejectColumns, ::testing::ElementsAre("GRC", "ReasonCode", "BadRecordId", "Id",
+                                                      "House Number", "Street; Name", "Borough"));
 }
 
 TEST_F(ExportTest, RunWithInputCsvUsesAPrivateDatabaseAndTextFiles) {
@@ -458,10 +466,9 @@ TEST_F(ExportTest, RunWithInputCsvUsesAPrivateDatabaseAndTextFiles) {
     job.Make(OutputJob(1, "", false, "Geocoded", "Rejected"), "job.TQO");
     const std::string tmp = folder + "/tmp";
     std::filesystem::create_directory(tmp);
-    const ProgramResult run =
-        RunProgram("cd " + Quote(folder) + " && TMPDIR=" + Quote(tmp) + " " + QELTRAQ_BATCH +
-                   " run --input-csv addresses.csv --tqi " + Quote(job.File("job.TQI")) + " --tqo " +
-                   Quote(job.File("job.TQO")));
+    const ProgramResult run = RunProgram("cd " + Quote(folder) + " && TMPDIR=" + Quote(tmp) + " " +
+                                         QELTRAQ_BATCH + " run --input-csv addresses.csv --tqi " +
+                                         Quote(job.File("job.TQI")) + " --tqo " + Quote(job.File("job.TQO")));
     ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
     EXPECT_THAT(run.Out, HasSubstr("Imported 20 rows"));
     EXPECT_THAT(run.Out, HasSubstr("Job complete!"));
@@ -491,9 +498,9 @@ TEST_F(ExportTest, RunWithInputCsvUsesAPrivateDatabaseAndTextFiles) {
 
     // The file's base name must be the job's input table.
     std::filesystem::copy_file(csv, folder + "/other.csv");
-    const ProgramResult wrong = RunProgram("cd " + Quote(folder) + " && " + QELTRAQ_BATCH +
-                                           " run --input-csv other.csv --tqi " + Quote(job.File("job.TQI")) +
-                                           " --tqo " + Quote(job.File("job.TQO")));
+    const ProgramResult wrong =
+        RunProgram("cd " + Quote(folder) + " && " + QELTRAQ_BATCH + " run --input-csv other.csv --tqi " +
+                   Quote(job.File("job.TQI")) + " --tqo " + Quote(job.File("job.TQO")));
     EXPECT_EQ(wrong.Status, 2);
     EXPECT_THAT(wrong.Err, HasSubstr("the file's base name must be the job's input table name"));
 }
