@@ -168,6 +168,33 @@ TEST(CsvImportPostgres, LoadsIntoTextColumnsOfTheServer) {
                                   table + "\" ORDER BY \"Id\""),
         (std::vector<Row>{{"1", "MAIN\nST", "text"}, {"2", "O'DELL", "text"}}));
     connection.Execute("DROP TABLE \"" + table + "\"");
+
+    // Several commit groups, several rows per statement, values of growing length.
+    std::string bytes = "n;text\n";
+    std::string longest;
+    for (int i = 1; i <= 2345; ++i) {
+        longest = std::string(static_cast<std::size_t>(i % 300), 'x') + std::to_string(i);
+        bytes += std::to_string(i) + ";\"" + longest + "\"\n";
+    }
+    const std::string many = dir.File("many.csv");
+    std::ofstream(many, std::ios::binary) << bytes;
+    const CsvImportResult loaded = ImportCsv(many, connection, table, false);
+    ASSERT_TRUE(loaded.Ok) << loaded.Message;
+    EXPECT_EQ(loaded.Rows, 2345u);
+    EXPECT_EQ(QueryRows(connection,
+                        "SELECT COUNT(*), SUM(LENGTH(\"text\")), MAX(\"n\"::integer) FROM \"" + table + "\""),
+              (std::vector<Row>{{"2345", std::to_string([] {
+                                     std::size_t total = 0;
+                                     for (int i = 1; i <= 2345; ++i) {
+                                         total +=
+                                             static_cast<std::size_t>(i % 300) + std::to_string(i).size();
+                                     }
+                                     return total;
+                                 }()),
+                                 "2345"}}));
+    EXPECT_EQ(QueryRows(connection, "SELECT \"text\" FROM \"" + table + "\" WHERE \"n\" = '2345'"),
+              (std::vector<Row>{{longest}}));
+    connection.Execute("DROP TABLE \"" + table + "\"");
 }
 
 } // namespace
