@@ -2,6 +2,7 @@
 
 #include "batch/BatchRun.h"
 #include "batch/EngineCall.h"
+#include "batch/FunctionFacts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,10 +15,6 @@ void CopyToField(std::string_view source, char* destination, std::size_t width) 
     if (count > 0) {
         std::memcpy(destination, source.data(), count);
     }
-}
-
-bool IsPassingCode(std::string_view code) {
-    return code == "00" || code == "01";
 }
 
 std::unique_ptr<Function>& CurrentFunction() {
@@ -96,11 +93,9 @@ const std::string& Function::Column(const Row& row, const IntSetting& setting) {
 bool Function::ProcessCommon(BatchRun& run, const Row& row, const ColumnTypes&, std::uint32_t recordId) {
     Engine()(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
 
-    const bool isOneB = Field1(wa1::IN_FunctionCode) == "1B";
-    const bool passes = IsPassingCode(Field1(wa1::GRC)) || (isOneB && IsPassingCode(Field1(wa1::GRC_2)));
-    // A warning is judged by the first return code only, also for 1B.
-    const bool rejectedWarning = run.Output().RejectWarnings != 0 && Field1(wa1::GRC) == "01";
-    if (!passes || rejectedWarning) {
+    // The rule is that of the function code the engine left in Work Area 1.
+    const PassRule rule = PassRuleOfCode(Field1(wa1::IN_FunctionCode));
+    if (!RowPasses(rule, Field1(wa1::GRC), Field1(wa1::GRC_2), run.Output().RejectWarnings != 0)) {
         run.Records().WriteError(*this, row, recordId);
         return false;
     }

@@ -112,7 +112,4 @@ class Function {
 // The single live engine. Selecting a function destroys the current engine before the new one is made.
 std::unique_ptr<Function>& CurrentFunction();
 
-// True when a return code passes ("00" or "01").
-bool IsPassingCode(std::string_view code);
-
 } // namespace qeltraq

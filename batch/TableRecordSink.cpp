@@ -1,6 +1,7 @@
 #include "batch/TableRecordSink.h"
 
 #include "batch/BatchRun.h"
+#include "batch/FunctionFacts.h"
 #include "batch/SqlValue.h"
 
 #include <algorithm>
@@ -121,7 +122,8 @@ bool TableRecordSink::CreateErrorTable() {
     run_.AddMessage("Creating new Error Table " + name + "...");
     std::string statement =
         "CREATE TABLE " + odbc::QuoteIdentifier(name) + " (\"GRC\" CHAR(2),\"ReasonCode\" CHAR(2)";
-    errorTableHasSecondCodes_ = run_.Config().FunctionId.Value == "F1B";
+    const FunctionFacts* facts = FindFunction(run_.Config().FunctionId.Value);
+    errorTableHasSecondCodes_ = facts != nullptr && facts->TwoReturnCodes();
     if (errorTableHasSecondCodes_) {
         statement += ",\"GRC2\" CHAR(2),\"ReasonCode2\" CHAR(2)";
     }

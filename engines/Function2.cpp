@@ -10,8 +10,8 @@ namespace qeltraq {
 
 namespace {
 
-constexpr std::int32_t StreetName = 1125;
-constexpr std::int32_t NodeId = 1130;
+constexpr std::int32_t StreetName = KindCodeOf("F2StreetKind", "street_name");
+constexpr std::int32_t NodeId = KindCodeOf("F2StreetKind", "node_id");
 
 struct CatalogueEntry {
     const char* Name;

@@ -1,6 +1,7 @@
 #include "engines/Function3.h"
 
 #include "batch/BatchRun.h"
+#include "batch/FunctionFacts.h"
 
 #include <array>
 #include <string>
@@ -10,7 +11,7 @@ namespace qeltraq {
 
 namespace {
 
-constexpr std::int32_t StreetName = 1163;
+constexpr std::int32_t StreetName = KindCodeOf("F3StreetKind", "street_name");
 
 // Function 3's catalogue: the fields every request offers, in the order the output configuration page
 // offers them.
@@ -172,8 +173,8 @@ std::string NumberedName(std::string_view format, std::int32_t number) {
 } // namespace
 
 Function3::Function3(const Configuration& config)
-    : Function3(config, Variant{"3 ",
-                                1500,
+    : Function3(config, Variant{FactsOf("F3").FunctionCode.data(),
+                                FactsOf("F3").WorkArea2Size,
                                 &Configuration::F3OutputAuxSegments,
                                 &Configuration::F3AuxSegmentsTable,
                                 &Configuration::F3ModeSwitch,

@@ -10,7 +10,7 @@ namespace qeltraq {
 
 namespace {
 
-constexpr std::int32_t StreetName = 1163;
+constexpr std::int32_t StreetName = KindCodeOf("F3StreetKind", "street_name");
 
 // The key street of the stretch, repeated in every list row.
 constexpr std::size_t PrimaryFlagOffset = 2;
