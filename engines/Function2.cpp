@@ -143,7 +143,7 @@ bool Function2::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& 
 void Function2::FillWorkArea1(const Row& row) {
     const Configuration& config = Config();
     BlankWorkArea1();
-    Put(wa1::IN_FunctionCode, "2W");
+    Put(wa1::IN_FunctionCode, FactsOf("F2").FunctionCode);
     // Function 2 never asks for compact names.
     if (config.CrossStreetNames.Value != 0) {
         PutChar(wa1::IN_CrossStreetNamesFlag, 'E');

@@ -173,7 +173,7 @@ std::string NumberedName(std::string_view format, std::int32_t number) {
 } // namespace
 
 Function3::Function3(const Configuration& config)
-    : Function3(config, Variant{FactsOf("F3").FunctionCode.data(),
+    : Function3(config, Variant{FactsOf("F3").FunctionCode,
                                 FactsOf("F3").WorkArea2Size,
                                 &Configuration::F3OutputAuxSegments,
                                 &Configuration::F3AuxSegmentsTable,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace qeltraq {
@@ -59,7 +60,7 @@ class Function3 : public Function {
   protected:
     // What sets function 3C apart from function 3.
     struct Variant {
-        const char* FunctionCode;
+        std::string_view FunctionCode;
         std::size_t WorkArea2Size;
         IntSetting Configuration::*ListOption;
         StringSetting Configuration::*ListName;

@@ -122,7 +122,7 @@ constexpr SegmentCatalogueEntry ExtendedCatalogue[] = {
 } // namespace
 
 Function3C::Function3C(const Configuration& config)
-    : Function3(config, Variant{FactsOf("F3C").FunctionCode.data(),
+    : Function3(config, Variant{FactsOf("F3C").FunctionCode,
                                 FactsOf("F3C").WorkArea2Size,
                                 &Configuration::F3cOutputAuxSegments,
                                 &Configuration::F3cAuxSegmentsTable,

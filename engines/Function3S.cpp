@@ -99,7 +99,7 @@ bool Function3S::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes&
 void Function3S::FillWorkArea1(const Row& row) {
     const Configuration& config = Config();
     BlankWorkArea1();
-    Put(wa1::IN_FunctionCode, "3S");
+    Put(wa1::IN_FunctionCode, FactsOf("F3S").FunctionCode);
     if (config.CompactStreetNames.Value != 0) {
         PutChar(wa1::IN_CompactNameFlag, 'C');
     }
