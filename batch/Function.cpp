@@ -1,8 +1,7 @@
 #include "batch/Function.h"
 
-#include "batch/BatchRun.h"
-#include "batch/EngineCall.h"
 #include "batch/FunctionFacts.h"
+#include "sinks/RecordSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,22 +16,15 @@ void CopyToField(std::string_view source, char* destination, std::size_t width) 
     }
 }
 
-std::unique_ptr<Function>& CurrentFunction() {
-    static std::unique_ptr<Function> current;
-    return current;
-}
-
 Function::Function(const Configuration& config, std::size_t workArea2Size)
     : config_(config), functionId_(config.FunctionId.Value), workArea1_(wa1::Size, ' '),
       workArea2_(workArea2Size, ' ') {}
 
 Function::~Function() = default;
 
-bool Function::OpenLists(BatchRun&) {
-    return true;
-}
+void Function::OpenLists(RunContext&) {}
 
-bool Function::CloseLists(BatchRun&) {
+bool Function::CloseLists(RunContext&) {
     return true;
 }
 
@@ -90,19 +82,22 @@ const std::string& Function::Column(const Row& row, const IntSetting& setting) {
     return row[static_cast<std::size_t>(setting.Value)];
 }
 
-bool Function::ProcessCommon(BatchRun& run, const Row& row, const ColumnTypes&, std::uint32_t recordId) {
-    Engine()(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
+bool Function::ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId) {
+    FillWorkArea1(row);
+    run.CallEngine(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
 
     // The rule is that of the function code the engine left in Work Area 1.
     const PassRule rule = PassRuleOfCode(Field1(wa1::IN_FunctionCode));
     if (!RowPasses(rule, Field1(wa1::GRC), Field1(wa1::GRC_2), run.Output().RejectWarnings != 0)) {
         run.Records().WriteError(*this, row, recordId);
+        WriteRejectedList(run, recordId);
         return false;
     }
-    if (run.Output().SelectedFields.empty()) {
-        return true;
+    if (!run.Output().SelectedFields.empty()) {
+        run.Records().WriteOutput(*this, row, recordId);
     }
-    return run.Records().WriteOutput(*this, row, recordId);
+    WriteAcceptedList(run, recordId);
+    return true;
 }
 
 } // namespace qeltraq

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -234,13 +235,12 @@ TEST_P(FunctionFactsOfEngine, ListsExactlyTheColumnSettingsTheEngineReads) {
     std::set<std::string> read;
     for (const Configuration& config :
          {DefaultsConfiguration(facts.FunctionId), EveryOptionConfiguration(facts.FunctionId)}) {
-        Function* engine = SelectFunction(config);
+        const std::unique_ptr<Function> engine = MakeFunction(config);
         ASSERT_NE(engine, nullptr);
         for (const ColumnSetting& setting : engine->ColumnSettings()) {
             read.insert(setting.Name);
         }
     }
-    CurrentFunction().reset();
     EXPECT_EQ(read, listed);
 }
 
@@ -250,7 +250,7 @@ TEST_P(FunctionFactsOfEngine, TheEngineSendsTheTableCodeAndOwnsTheTableWorkArea2
     test::EngineJob job;
     job.config.FunctionId = {std::string(facts.FunctionId), 1};
     job.CreateInput({"Value"}, {{"1"}});
-    Function* engine = SelectFunction(job.config);
+    const std::unique_ptr<Function> engine = MakeFunction(job.config);
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->WorkArea2Size(), facts.WorkArea2Size);
     EXPECT_EQ(engine->PassWorkArea2(), facts.PassWorkArea2);
@@ -258,7 +258,6 @@ TEST_P(FunctionFactsOfEngine, TheEngineSendsTheTableCodeAndOwnsTheTableWorkArea2
     ASSERT_TRUE(job.Run(*engine));
     ASSERT_EQ(test::Replies().Requests.size(), 1u);
     EXPECT_EQ(test::Replies().Requests[0].substr(0, 2), facts.FunctionCode);
-    CurrentFunction().reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, FunctionFactsOfEngine, ::testing::ValuesIn(FunctionTable),
