@@ -1,5 +1,6 @@
 #include "sinks/TextRecordSink.h"
 
+#include "batch/FunctionFacts.h"
 #include "sinks/SqlValue.h"
 
 #include <cstring>
@@ -79,8 +80,8 @@ void TextRecordSink::WriteError(const Function& function, const Row& row, std::u
     line_ += ',';
     AppendQuoted(line_, function.Field1(wa1::ReasonCode));
     line_ += ',';
-    // In the text form 1B is recognised by the function code the engine left in Work Area 1.
-    if (function.Field1(wa1::IN_FunctionCode) == "1B") {
+    // In the text form the two-code function is recognised by the code the engine left in Work Area 1.
+    if (PassRuleOfCode(function.Field1(wa1::IN_FunctionCode)) == PassRule::EitherCode) {
         AppendQuoted(line_, function.Field1(wa1::GRC_2));
         line_ += ',';
         AppendQuoted(line_, function.Field1(wa1::ReasonCode_2));
