@@ -44,6 +44,10 @@ std::vector<DataSourceEntry> ListDataSources(const odbc::Environment& environmen
     std::vector<DataSourceEntry> entries;
     Append(environment, SQL_FETCH_FIRST_USER, false, entries);
     Append(environment, SQL_FETCH_FIRST_SYSTEM, true, entries);
+    return SampleFirst(std::move(entries));
+}
+
+std::vector<DataSourceEntry> SampleFirst(std::vector<DataSourceEntry> entries) {
     const auto sample = std::find_if(entries.begin(), entries.end(),
                                      [](const DataSourceEntry& e) { return e.Name == SampleDataSource; });
     if (sample != entries.end()) {

@@ -16,6 +16,9 @@ inline constexpr const char* SampleDataSource = "QeltraqSample";
 // QeltraqSample moved first when it is registered.
 std::vector<DataSourceEntry> ListDataSources(const odbc::Environment& environment);
 
+// The entries with QeltraqSample moved first when it is among them; the others keep their order.
+std::vector<DataSourceEntry> SampleFirst(std::vector<DataSourceEntry> entries);
+
 // "DSN=NAME" for a data source name; braces around a name holding ';' or braces.
 std::string DataSourceConnectionString(const std::string& name);
 

@@ -42,8 +42,7 @@ FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard) : WizardPage(wizard
     auto* tableLabel = new QLabel(QStringLiteral("Select a &Table"), this);
     tables_ = new QComboBox(this);
     tables_->setObjectName(QStringLiteral("tables"));
-    tables_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    tables_->setMinimumContentsLength(24);
+    tableLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     tableLabel->setBuddy(tables_);
     auto* tableRow = new QHBoxLayout;
     tableRow->addWidget(tableLabel);
@@ -75,6 +74,7 @@ FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard) : WizardPage(wizard
     browse_ = new QPushButton(QStringLiteral("&Browse"), this);
     browse_->setObjectName(QStringLiteral("browse"));
     browse_->setAutoDefault(false);
+    fileLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileLabel_);
     fileRow->addWidget(file_, 1);
