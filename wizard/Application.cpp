@@ -29,11 +29,13 @@ FileFilter FilterFromSpec(const std::string& filter) {
     result.Description = description;
     if (bar != std::string::npos) {
         const std::size_t end = filter.find('|', bar + 1);
-        std::string patterns = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+        std::string patterns =
+            filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
         std::size_t start = 0;
         while (start <= patterns.size()) {
             const std::size_t semi = patterns.find(';', start);
-            const std::string p = patterns.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+            const std::string p =
+                patterns.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
             if (!p.empty()) {
                 result.Patterns.push_back(p);
             }
@@ -63,16 +65,20 @@ std::optional<std::string> WizardPrompter::ChooseSaveFile(const std::string& fil
     }
     // Asked by a job on its worker thread: the dialog belongs to the window's thread; the worker waits.
     std::optional<std::string> answer;
-    QMetaObject::invokeMethod(app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 
 Application::Application(Dialogs& dialogs) : dialogs_(dialogs), prompter_(dialogs) {}
 
-Application::~Application() { Exit(); }
+Application::~Application() {
+    Exit();
+}
 
 bool Application::Welcome() {
-    return dialogs_.MessageBox(Icon::Information, "Qeltraq Corvel Edition", WelcomeText, Ok | Cancel, Ok) == Ok;
+    return dialogs_.MessageBox(Icon::Information, "Qeltraq Corvel Edition", WelcomeText, Ok | Cancel, Ok) ==
+           Ok;
 }
 
 std::string Application::TryConnect(const std::string& connection) {

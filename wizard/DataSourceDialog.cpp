@@ -19,9 +19,10 @@ DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, 
     setWindowTitle(QStringLiteral("Select Data Source"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* intro = new QLabel(QStringLiteral("Choose the database to geocode from: a data source of the ODBC "
-                                            "driver manager, a SQLite database file, or a connection string."),
-                             this);
+    auto* intro =
+        new QLabel(QStringLiteral("Choose the database to geocode from: a data source of the ODBC "
+                                  "driver manager, a SQLite database file, or a connection string."),
+                   this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
@@ -88,7 +89,9 @@ DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, 
     resize(520, 400);
 }
 
-std::string DataSourceDialog::ConnectionString() const { return edit_->text().trimmed().toStdString(); }
+std::string DataSourceDialog::ConnectionString() const {
+    return edit_->text().trimmed().toStdString();
+}
 
 bool DataSourceDialog::UseSqliteFile(const std::string& path) {
     if (!QFileInfo(QString::fromStdString(path)).isFile()) {
@@ -109,6 +112,8 @@ void DataSourceDialog::ChooseFile() {
     }
 }
 
-void DataSourceDialog::UpdateOk() { ok_->setEnabled(!edit_->text().trimmed().isEmpty()); }
+void DataSourceDialog::UpdateOk() {
+    ok_->setEnabled(!edit_->text().trimmed().isEmpty());
+}
 
 } // namespace qeltraq::wizard

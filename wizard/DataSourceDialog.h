@@ -19,7 +19,8 @@ namespace qeltraq::wizard {
 class DataSourceDialog : public QDialog {
     Q_OBJECT
   public:
-    DataSourceDialog(const std::vector<DataSourceEntry>& sources, Dialogs& dialogs, QWidget* parent = nullptr);
+    DataSourceDialog(const std::vector<DataSourceEntry>& sources, Dialogs& dialogs,
+                     QWidget* parent = nullptr);
 
     // The connection string chosen (after exec() returned Accepted).
     std::string ConnectionString() const;

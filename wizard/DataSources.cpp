@@ -18,8 +18,8 @@ void Append(const odbc::Environment& environment, SQLUSMALLINT first, bool syste
     SQLUSMALLINT direction = first;
     while (SQL_SUCCEEDED(SQLDataSources(environment.Get(), direction, name, sizeof name, &nameLength,
                                         description, sizeof description, &descriptionLength))) {
-        entries.push_back({reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(description),
-                           system});
+        entries.push_back(
+            {reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(description), system});
         direction = SQL_FETCH_NEXT;
     }
 }
@@ -56,7 +56,9 @@ std::vector<DataSourceEntry> SampleFirst(std::vector<DataSourceEntry> entries) {
     return entries;
 }
 
-std::string DataSourceConnectionString(const std::string& name) { return "DSN=" + Braced(name); }
+std::string DataSourceConnectionString(const std::string& name) {
+    return "DSN=" + Braced(name);
+}
 
 std::string SqliteFileConnectionString(const std::string& file) {
     return "Driver=SQLite3;Database=" + Braced(file);

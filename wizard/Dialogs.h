@@ -75,7 +75,9 @@ class ScriptedDialogs : public Dialogs {
     // nothing) for the data source dialog.
     void AnswerButton(Button button) { buttons_.push_back(button); }
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
-    void AnswerDataSource(std::optional<std::string> connection) { sources_.push_back(std::move(connection)); }
+    void AnswerDataSource(std::optional<std::string> connection) {
+        sources_.push_back(std::move(connection));
+    }
 
     Button MessageBox(Icon icon, const std::string& caption, const std::string& text, Buttons buttons,
                       Button defaultButton) override;

@@ -21,7 +21,9 @@ namespace qeltraq::wizard {
 
 namespace {
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+QString Text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
 
 void ResetFlags(Configuration& config) {
     config.ForEachSetting([](const char*, auto& item) {
@@ -36,7 +38,8 @@ void ResetFlags(Configuration& config) {
 
 } // namespace
 
-FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard) : WizardPage(wizard, FunctionSelectionPageIndex) {
+FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard)
+    : WizardPage(wizard, FunctionSelectionPageIndex) {
     auto* layout = new QVBoxLayout(this);
 
     auto* tableLabel = new QLabel(QStringLiteral("Select a &Table"), this);
@@ -46,6 +49,7 @@ FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard) : WizardPage(wizard
     tableLabel->setBuddy(tables_);
     auto* tableRow = new QHBoxLayout;
     tableRow->addWidget(tableLabel);
+    tableRow->addSpacing(6);
     tableRow->addWidget(tables_, 1);
     layout->addLayout(tableRow);
 
@@ -77,6 +81,7 @@ FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard) : WizardPage(wizard
     fileLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileLabel_);
+    fileRow->addSpacing(6);
     fileRow->addWidget(file_, 1);
     fileRow->addWidget(browse_);
     layout->addLayout(fileRow);
@@ -143,7 +148,8 @@ void FunctionSelectionPage::SelectStoredTable() {
         return;
     }
     // The list's exact-match search ignores case, as the Windows list's does.
-    const int found = tables_->findText(QString::fromStdString(config.InputTableName.Value), Qt::MatchFixedString);
+    const int found =
+        tables_->findText(QString::fromStdString(config.InputTableName.Value), Qt::MatchFixedString);
     if (found >= 0) {
         tables_->setCurrentIndex(found);
     } else {
@@ -192,8 +198,8 @@ bool FunctionSelectionPage::LoadConfiguration(const std::string& chosen) {
     file_->setText(QString::fromStdString(chosen));
     const std::string path = file_->text().toStdString();
     if (!App().Config().LoadFile(path)) {
-        App().Ask().MessageBox(Icon::Error, "Error Loading File", "Could not load configuration file " + path + ".",
-                               Ok, Ok);
+        App().Ask().MessageBox(Icon::Error, "Error Loading File",
+                               "Could not load configuration file " + path + ".", Ok, Ok);
         file_->clear();
         return false;
     }
@@ -208,7 +214,8 @@ bool FunctionSelectionPage::LoadConfiguration(const std::string& chosen) {
 int FunctionSelectionPage::OnWizardNext() {
     if (load_->isChecked() && file_->text().isEmpty()) {
         App().Ask().MessageBox(Icon::None, "Configuration File Not Loaded",
-                               "Please select a configuration file before moving on to the next screen.", Ok, Ok);
+                               "Please select a configuration file before moving on to the next screen.", Ok,
+                               Ok);
         return StayHere;
     }
     Configuration& config = App().Config();

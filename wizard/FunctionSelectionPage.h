@@ -28,8 +28,8 @@ class FunctionSelectionPage : public WizardPage {
 
     // "&Browse": the open-file dialog, then LoadConfiguration with the path chosen.
     void Browse();
-    // The load of Part 3.1 after the dialog: the path in the box, LoadFile, the failure message (box emptied),
-    // or the table and function restored from the loaded settings. True when it loaded.
+    // The load of Part 3.1 after the dialog: the path in the box, LoadFile, the failure message (box
+    // emptied), or the table and function restored from the loaded settings. True when it loaded.
     bool LoadConfiguration(const std::string& path);
 
     QComboBox* TableList() const { return tables_; }

@@ -79,10 +79,21 @@ struct FunctionRadio {
 };
 
 inline constexpr std::array<FunctionRadio, 15> FunctionRadios{{
-    {"Function 1", "F1"},   {"Function 1A", "F1A"}, {"Function 1B", "F1B"}, {"Function 1E", "F1E"},
-    {"Function 1N", "F1N"}, {"Function 2", "F2"},   {"Function 3", "F3"},   {"Function 3C", "F3C"},
-    {"Function 3S", "F3S"}, {"Function BL", "FBL"}, {"Function BN", "FBN"}, {"Function D", "FD"},
-    {"Function DG", "FDG"}, {"Function DN", "FDN"}, {"Function AP", "FAP"},
+    {"Function 1", "F1"},
+    {"Function 1A", "F1A"},
+    {"Function 1B", "F1B"},
+    {"Function 1E", "F1E"},
+    {"Function 1N", "F1N"},
+    {"Function 2", "F2"},
+    {"Function 3", "F3"},
+    {"Function 3C", "F3C"},
+    {"Function 3S", "F3S"},
+    {"Function BL", "FBL"},
+    {"Function BN", "FBN"},
+    {"Function D", "FD"},
+    {"Function DG", "FDG"},
+    {"Function DN", "FDN"},
+    {"Function AP", "FAP"},
 }};
 
 } // namespace qeltraq::wizard

@@ -19,10 +19,11 @@ PlaceholderPage::PlaceholderPage(Wizard& wizard, int index, const QString& note)
 }
 
 SetupPlaceholderPage::SetupPlaceholderPage(Wizard& wizard, int index)
-    : PlaceholderPage(wizard, index,
-                      QStringLiteral("The setup page of this function is not built yet. The input columns and "
-                                     "the options of the function are taken from the loaded configuration "
-                                     "file (.TQI).")) {}
+    : PlaceholderPage(
+          wizard, index,
+          QStringLiteral("The setup page of this function is not built yet. The input columns and "
+                         "the options of the function are taken from the loaded configuration "
+                         "file (.TQI).")) {}
 
 void SetupPlaceholderPage::OnSetActive() {
     TheWizard().SetWizardButtons(BackButton | NextButton);
@@ -48,7 +49,9 @@ GenericInputPlaceholderPage::GenericInputPlaceholderPage(Wizard& wizard)
                                      "alternate borough codes and the browse flag are taken from the loaded "
                                      "configuration file (.TQI).")) {}
 
-void GenericInputPlaceholderPage::OnSetActive() { Restore(); }
+void GenericInputPlaceholderPage::OnSetActive() {
+    Restore();
+}
 
 int GenericInputPlaceholderPage::OnWizardBack() {
     Store();
@@ -69,7 +72,9 @@ OutputConfigurationPlaceholderPage::OutputConfigurationPlaceholderPage(Wizard& w
                                      "output fields, the reject rules and the names of the output and error "
                                      "tables are taken from a loaded output configuration file (.TQO).")) {}
 
-void OutputConfigurationPlaceholderPage::OnSetActive() { Restore(); }
+void OutputConfigurationPlaceholderPage::OnSetActive() {
+    Restore();
+}
 
 int OutputConfigurationPlaceholderPage::OnWizardBack() {
     Store();

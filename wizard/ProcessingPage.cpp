@@ -52,7 +52,9 @@ class ProcessingPage::Observer : public JobObserver {
     }
     void Alert(const std::string& text, const std::string& caption) override {
         ProcessingPage* page = &page_;
-        auto show = [page, text, caption] { page->App().Ask().MessageBox(Icon::None, caption, text, Ok, Ok); };
+        auto show = [page, text, caption] {
+            page->App().Ask().MessageBox(Icon::None, caption, text, Ok, Ok);
+        };
         if (QThread::currentThread() == page->thread()) {
             show();
         } else {
@@ -115,8 +117,8 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     summary_->setObjectName(QStringLiteral("summary"));
     summary_->setRootIsDecorated(false);
     summary_->setSelectionMode(QAbstractItemView::NoSelection);
-    summary_->setHeaderLabels({QStringLiteral("Return code"), QStringLiteral("Reason code"), QStringLiteral("Rows"),
-                               QStringLiteral("Percent")});
+    summary_->setHeaderLabels({QStringLiteral("Return code"), QStringLiteral("Reason code"),
+                               QStringLiteral("Rows"), QStringLiteral("Percent")});
     summary_->header()->setStretchLastSection(false);
     summary_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     summaryLabel_->setBuddy(summary_);
@@ -222,13 +224,16 @@ void ProcessingPage::AddMessage(const QString& text) {
     messages_->scrollToItem(item);
 }
 
-void ProcessingPage::ClearMessages() { messages_->clear(); }
+void ProcessingPage::ClearMessages() {
+    messages_->clear();
+}
 
 void ProcessingPage::ShowProgress() {
     observer_->ProgressShown();
     const std::uint32_t position = observer_->Position();
-    progress_->setValue(position > static_cast<std::uint32_t>(progress_->maximum()) ? progress_->maximum()
-                                                                                      : static_cast<int>(position));
+    progress_->setValue(position > static_cast<std::uint32_t>(progress_->maximum())
+                            ? progress_->maximum()
+                            : static_cast<int>(position));
 }
 
 QStringList ProcessingPage::MessageLines() const {
@@ -250,7 +255,8 @@ void ProcessingPage::ShowSummary(const JobOutcome& outcome) {
         item->setText(0, QString::fromStdString(code.first));
         item->setText(1, QString::fromStdString(code.second));
         item->setText(2, QString::number(rows));
-        item->setText(3, QString::asprintf("%.1f %%", total == 0 ? 0.0 : 100.0 * rows / static_cast<double>(total)));
+        item->setText(
+            3, QString::asprintf("%.1f %%", total == 0 ? 0.0 : 100.0 * rows / static_cast<double>(total)));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     }

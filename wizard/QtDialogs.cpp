@@ -26,19 +26,27 @@ QString FilterText(const FileFilter& filter) {
 
 QMessageBox::StandardButtons ToQt(Buttons buttons) {
     QMessageBox::StandardButtons q;
-    if (buttons & Ok) q |= QMessageBox::Ok;
-    if (buttons & Cancel) q |= QMessageBox::Cancel;
-    if (buttons & Yes) q |= QMessageBox::Yes;
-    if (buttons & No) q |= QMessageBox::No;
+    if (buttons & Ok)
+        q |= QMessageBox::Ok;
+    if (buttons & Cancel)
+        q |= QMessageBox::Cancel;
+    if (buttons & Yes)
+        q |= QMessageBox::Yes;
+    if (buttons & No)
+        q |= QMessageBox::No;
     return q;
 }
 
 QMessageBox::StandardButton ToQt(Button button) {
     switch (button) {
-    case Ok: return QMessageBox::Ok;
-    case Cancel: return QMessageBox::Cancel;
-    case Yes: return QMessageBox::Yes;
-    case No: return QMessageBox::No;
+    case Ok:
+        return QMessageBox::Ok;
+    case Cancel:
+        return QMessageBox::Cancel;
+    case Yes:
+        return QMessageBox::Yes;
+    case No:
+        return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
@@ -61,11 +69,21 @@ Button QtDialogs::MessageBox(Icon icon, const std::string& caption, const std::s
                              Button defaultButton) {
     QMessageBox box(QApplication::activeWindow());
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
@@ -75,10 +93,14 @@ Button QtDialogs::MessageBox(Icon icon, const std::string& caption, const std::s
         box.setEscapeButton(QMessageBox::Cancel);
     }
     switch (box.exec()) {
-    case QMessageBox::Ok: return Ok;
-    case QMessageBox::Yes: return Yes;
-    case QMessageBox::No: return No;
-    default: return (buttons & Cancel) ? Cancel : Ok;
+    case QMessageBox::Ok:
+        return Ok;
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    default:
+        return (buttons & Cancel) ? Cancel : Ok;
     }
 }
 

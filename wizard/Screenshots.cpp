@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QThread>
 
@@ -35,7 +37,22 @@ void Settle(int ms = 150) {
 bool Save(QWidget& widget, const QString& dir, const QString& name) {
     Settle();
     const QString path = QDir(dir).filePath(name);
-    if (!widget.grab().save(path)) {
+    // Xvfb runs no window manager: the window's title (the current page's caption) is drawn above the
+    // picture of the window, as a title bar would show it.
+    const QPixmap window = widget.grab();
+    const int bar = 28;
+    QImage picture(window.width(), window.height() + bar, QImage::Format_RGB32);
+    picture.fill(QColor(0x3c, 0x3f, 0x41));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(10, 0, window.width() - 20, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                     widget.windowTitle());
+    painter.drawPixmap(0, bar, window);
+    painter.end();
+    if (!picture.save(path)) {
         std::cerr << "qeltraq: could not save " << path.toStdString() << "\n";
         return false;
     }
@@ -52,12 +69,13 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
 
     // The welcome box, as the start sequence shows it.
     {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Qeltraq Corvel Edition"),
-                        QStringLiteral("Welcome to Qeltraq Corvel Edition! This is an application that allows for "
-                                       "the batch processing of Veltrane function calls. First, let's select a "
-                                       "database. Later, you will select a table from this database. Each Veltrane "
-                                       "call will be constructed using data from one particular row of this table."),
-                        QMessageBox::Ok | QMessageBox::Cancel);
+        QMessageBox box(
+            QMessageBox::Information, QStringLiteral("Qeltraq Corvel Edition"),
+            QStringLiteral("Welcome to Qeltraq Corvel Edition! This is an application that allows for "
+                           "the batch processing of Veltrane function calls. First, let's select a "
+                           "database. Later, you will select a table from this database. Each Veltrane "
+                           "call will be constructed using data from one particular row of this table."),
+            QMessageBox::Ok | QMessageBox::Cancel);
         box.show();
         ok &= Save(box, dir, QStringLiteral("01-welcome.png"));
     }

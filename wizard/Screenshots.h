@@ -1,7 +1,7 @@
 #pragma once
-// `qeltraq --screenshots DIR`: shows the welcome box and the data source dialog, then walks the wizard's pages
-// with a job loaded from files (until the setup and output pages exist), runs it from the processing page, and
-// saves one PNG per step into DIR. Used by scripts/screenshots under Xvfb.
+// `qeltraq --screenshots DIR`: shows the welcome box and the data source dialog, then walks the wizard's
+// pages with a job loaded from files (until the setup and output pages exist), runs it from the processing
+// page, and saves one PNG per step into DIR. Used by scripts/screenshots under Xvfb.
 
 #include <string>
 

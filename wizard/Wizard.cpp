@@ -161,7 +161,8 @@ void Wizard::closeEvent(QCloseEvent* event) {
 }
 
 void Wizard::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
         if (finish_->isVisible()) {
             Finish();
         } else {

@@ -1,6 +1,6 @@
 #pragma once
-// The wizard shell: nineteen pages in a stack, the buttons "< Back", "Next >" / "Finish" and "Cancel", and the
-// window title = the current page's caption. Navigation is explicit: Back and Next ask the current page
+// The wizard shell: nineteen pages in a stack, the buttons "< Back", "Next >" / "Finish" and "Cancel", and
+// the window title = the current page's caption. Navigation is explicit: Back and Next ask the current page
 // (OnWizardBack / OnWizardNext), which answers with the index of the page to show.
 //
 // How to add a page: derive from WizardPage (wizard/WizardPage.h) and override OnSetActive (restore the

@@ -15,7 +15,9 @@ QString WizardPage::Caption() const {
     return QString::fromUtf8(Info().Caption.data(), static_cast<int>(Info().Caption.size()));
 }
 
-Application& WizardPage::App() { return wizard_.App(); }
+Application& WizardPage::App() {
+    return wizard_.App();
+}
 
 bool WizardPage::ShowsWhatsThisAt(const QPoint& pos) const {
     if (!Info().WhatsThisMenu) {

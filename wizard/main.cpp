@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
         }
     }
     if (!HasDisplay()) {
-        std::cerr << "qeltraq: no display: DISPLAY and WAYLAND_DISPLAY are not set (run it on a desktop, or under "
-                     "xvfb-run)\n";
+        std::cerr
+            << "qeltraq: no display: DISPLAY and WAYLAND_DISPLAY are not set (run it on a desktop, or under "
+               "xvfb-run)\n";
         return 2;
     }
 

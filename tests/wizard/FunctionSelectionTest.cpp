@@ -29,7 +29,9 @@ class FunctionSelectionTest : public ::testing::Test {
   protected:
     FunctionSelectionTest() : started(sample.ConnectionString()), wizard(*started.wizard) {}
 
-    FunctionSelectionPage& Page() { return *wizard.PageAs<FunctionSelectionPage>(FunctionSelectionPageIndex); }
+    FunctionSelectionPage& Page() {
+        return *wizard.PageAs<FunctionSelectionPage>(FunctionSelectionPageIndex);
+    }
     ScriptedDialogs& Dialogs() { return started.dialogs; }
     Configuration& Config() { return started.app.Config(); }
     void Click(QWidget* w) { ClickWidget(w); }
@@ -131,8 +133,9 @@ TEST_F(FunctionSelectionTest, ATableThatIsNotThereIsReportedAndTheFirstTableStay
     const auto& warning = Dialogs().Questions()[1];
     EXPECT_EQ(warning.IconShown, Icon::Exclamation);
     EXPECT_EQ(warning.Caption, "Warning");
-    EXPECT_EQ(warning.Text, "This configuration file was set to use a table called NoSuchTable. There is no table "
-                            "by that name in the currently selected database.");
+    EXPECT_EQ(warning.Text,
+              "This configuration file was set to use a table called NoSuchTable. There is no table "
+              "by that name in the currently selected database.");
     EXPECT_EQ(Page().TableList()->currentIndex(), 0);
     EXPECT_TRUE(Page().RadioFor("F2")->isChecked());
 }
@@ -145,7 +148,8 @@ TEST_F(FunctionSelectionTest, AnUnknownFunctionInTheFileLeavesTheRadiosAsTheyAre
 
 TEST_F(FunctionSelectionTest, AFileThatCannotBeLoadedIsReportedAndTheBoxEmptied) {
     const std::string path = dir.File("broken.TQI");
-    std::ofstream(path, std::ios::binary) << "\x05" << "Addr";
+    std::ofstream(path, std::ios::binary) << "\x05"
+                                          << "Addr";
     BrowseTo(path);
     ASSERT_EQ(Dialogs().MessageTexts().size(), 1u);
     const auto& error = Dialogs().Questions()[1];

@@ -186,7 +186,8 @@ TEST_F(ProcessingTest, AnEmptyTableEndsTheJobWithBackOnly) {
         odbc::Connection connection(environment);
         odbc::Diagnostic diag;
         ASSERT_TRUE(connection.Open(sample.ConnectionString(), diag));
-        connection.Execute("CREATE TABLE EmptyInput (Id INTEGER, HouseNumber TEXT, StreetName TEXT, Borough TEXT)");
+        connection.Execute(
+            "CREATE TABLE EmptyInput (Id INTEGER, HouseNumber TEXT, StreetName TEXT, Borough TEXT)");
     }
     wizard.SetActivePage(FunctionSelectionPageIndex); // the table list is filled again
     ReachProcessingPage(AddressJobConfig("EmptyInput"), AddressJobOutput("EmptyInput", "WizOut", "WizErr"));
@@ -237,7 +238,8 @@ TEST_F(CancelTest, CancelInTheMiddleOfA100000RowJobKeepsTheRowsWritten) {
 class ThreadRecordingDialogs : public ScriptedDialogs {
   public:
     std::optional<std::string> SaveFile(const std::string& caption, const FileFilter& filter,
-                                        const std::string& defaultExtension, const std::string& suggested) override {
+                                        const std::string& defaultExtension,
+                                        const std::string& suggested) override {
         askedOn = QThread::currentThread();
         return ScriptedDialogs::SaveFile(caption, filter, defaultExtension, suggested);
     }

@@ -26,15 +26,15 @@ namespace {
 using namespace qeltraq::wizard;
 
 const char* const Captions[] = {
-    "TRAQ Corvel Edition --- Function Selection",   "TRAQ Corvel Edition -- Function 1 Setup",
-    "TRAQ Corvel Edition -- Function 1A Setup",     "TRAQ Corvel Edition -- Function 1B Setup",
-    "TRAQ Corvel Edition -- Function 1E Setup",     "TRAQ Corvel Edition -- Function 1N Setup",
-    "TRAQ Corvel Edition -- Function 2 Setup",      "TRAQ Corvel Edition -- Function 3 Setup",
-    "TRAQ Corvel Edition -- Function 3C Setup",     "TRAQ Corvel Edition -- Function 3S Setup",
-    "TRAQ Corvel Edition -- Function BL Setup",     "TRAQ Corvel Edition -- Function BN Setup",
-    "TRAQ Corvel Edition -- Function D Setup",      "TRAQ Corvel Edition -- Function DG Setup",
-    "TRAQ Corvel Edition -- Function DN Setup",     "TRAQ Corvel Edition -- Function AP Setup",
-    "TRAQ Corvel Edition -- Configuration",         "TRAQ Corvel Edition -- Output Configuration",
+    "TRAQ Corvel Edition --- Function Selection", "TRAQ Corvel Edition -- Function 1 Setup",
+    "TRAQ Corvel Edition -- Function 1A Setup",   "TRAQ Corvel Edition -- Function 1B Setup",
+    "TRAQ Corvel Edition -- Function 1E Setup",   "TRAQ Corvel Edition -- Function 1N Setup",
+    "TRAQ Corvel Edition -- Function 2 Setup",    "TRAQ Corvel Edition -- Function 3 Setup",
+    "TRAQ Corvel Edition -- Function 3C Setup",   "TRAQ Corvel Edition -- Function 3S Setup",
+    "TRAQ Corvel Edition -- Function BL Setup",   "TRAQ Corvel Edition -- Function BN Setup",
+    "TRAQ Corvel Edition -- Function D Setup",    "TRAQ Corvel Edition -- Function DG Setup",
+    "TRAQ Corvel Edition -- Function DN Setup",   "TRAQ Corvel Edition -- Function AP Setup",
+    "TRAQ Corvel Edition -- Configuration",       "TRAQ Corvel Edition -- Output Configuration",
     "TRAQ Corvel Edition -- Function Processing",
 };
 
@@ -42,7 +42,9 @@ class ShellTest : public ::testing::Test {
   protected:
     ShellTest() : started(sample.ConnectionString()), wizard(*started.wizard) {}
 
-    FunctionSelectionPage& Selection() { return *wizard.PageAs<FunctionSelectionPage>(FunctionSelectionPageIndex); }
+    FunctionSelectionPage& Selection() {
+        return *wizard.PageAs<FunctionSelectionPage>(FunctionSelectionPageIndex);
+    }
     void ChooseAndNext(const std::string& functionId) {
         ASSERT_EQ(wizard.CurrentIndex(), FunctionSelectionPageIndex);
         ClickWidget(Selection().RadioFor(functionId));
@@ -75,8 +77,7 @@ TEST_F(ShellTest, SetupPageForEveryFunctionAndNoneForAnythingElse) {
         {"FDG", FunctionDGPageIndex}, {"FDN", FunctionDNPageIndex}, {"FAP", FunctionAPPageIndex}};
     for (const auto& [id, page] : expected) {
         EXPECT_EQ(SetupPageFor(id), page) << id;
-        EXPECT_EQ(wizard.Page(page)->objectName().toStdString(),
-                  std::string("Function") + (id + 1) + "Dlg");
+        EXPECT_EQ(wizard.Page(page)->objectName().toStdString(), std::string("Function") + (id + 1) + "Dlg");
     }
     EXPECT_EQ(SetupPageFor(""), StayHere);
     EXPECT_EQ(SetupPageFor("f1e"), StayHere);
@@ -144,10 +145,10 @@ TEST_F(ShellTest, GeneralOptionsWithAnUnknownStoredFunctionStays) {
 }
 
 TEST_F(ShellTest, WhatsThisMenuOnTheListedPagesOnly) {
-    const std::set<int> withMenu = {Function1APageIndex, Function1BPageIndex, Function1EPageIndex,
-                                    Function1NPageIndex, Function2PageIndex,  Function3PageIndex,
-                                    Function3CPageIndex, FunctionAPPageIndex, FunctionBLPageIndex,
-                                    FunctionBNPageIndex, FunctionDPageIndex,  FunctionDGPageIndex,
+    const std::set<int> withMenu = {Function1APageIndex, Function1BPageIndex,  Function1EPageIndex,
+                                    Function1NPageIndex, Function2PageIndex,   Function3PageIndex,
+                                    Function3CPageIndex, FunctionAPPageIndex,  FunctionBLPageIndex,
+                                    FunctionBNPageIndex, FunctionDPageIndex,   FunctionDGPageIndex,
                                     FunctionDNPageIndex, GenericInputPageIndex};
     for (int i = 0; i < PageCount; ++i) {
         WizardPage* page = wizard.Page(i);

@@ -111,7 +111,8 @@ TEST_F(StartSequenceTest, ADriversRefusalShowsItsDiagnosticAndAsksAgain) {
     dialogs.AnswerButton(wizard::Cancel);
     EXPECT_FALSE(app.Start());
     ASSERT_EQ(dialogs.MessageTexts().size(), 2u);
-    EXPECT_THAT(dialogs.MessageTexts()[1], ::testing::StartsWith("The database could not be opened.\nSQLState: "));
+    EXPECT_THAT(dialogs.MessageTexts()[1],
+                ::testing::StartsWith("The database could not be opened.\nSQLState: "));
     EXPECT_THAT(dialogs.MessageTexts()[1], ::testing::HasSubstr("\nError: "));
     EXPECT_EQ(dialogs.Questions()[2].Caption, "Qeltraq");
 }
@@ -165,7 +166,8 @@ TEST_F(StartSequenceTest, DataSourceDialogOffersTheSourcesAndBuildsConnectionStr
     EXPECT_FALSE(dialog.UseSqliteFile(missing));
     EXPECT_EQ(dialog.ConnectionString(), "DSN=Other");
     ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
-    EXPECT_EQ(dialogs.MessageTexts()[0], "The file " + missing + " does not exist. Choose an existing SQLite database file.");
+    EXPECT_EQ(dialogs.MessageTexts()[0],
+              "The file " + missing + " does not exist. Choose an existing SQLite database file.");
     EXPECT_FALSE(std::filesystem::exists(missing)); // refused, not created empty
 
     const std::string existing = dir.File("there.sqlite");
@@ -175,9 +177,10 @@ TEST_F(StartSequenceTest, DataSourceDialogOffersTheSourcesAndBuildsConnectionStr
 }
 
 TEST(DataSources, TheSampleDataSourceIsOfferedFirst) {
-    const auto ordered = wizard::SampleFirst(
-        {{"Alpha", "SQLite3", false}, {"Beta", "PostgreSQL", false}, {"QeltraqSample", "SQLite3", false},
-         {"Gamma", "SQLite3", true}});
+    const auto ordered = wizard::SampleFirst({{"Alpha", "SQLite3", false},
+                                              {"Beta", "PostgreSQL", false},
+                                              {"QeltraqSample", "SQLite3", false},
+                                              {"Gamma", "SQLite3", true}});
     ASSERT_EQ(ordered.size(), 4u);
     EXPECT_EQ(ordered[0].Name, "QeltraqSample");
     EXPECT_EQ(ordered[1].Name, "Alpha");
@@ -226,8 +229,9 @@ TEST(Program, AMissingDisplayGivesAOneLineError) {
     int status = 0;
     const std::string err = RunQeltraq("PATH=/usr/bin:/bin", "", status);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(err, "qeltraq: no display: DISPLAY and WAYLAND_DISPLAY are not set (run it on a desktop, or under "
-                   "xvfb-run)\n");
+    EXPECT_EQ(err,
+              "qeltraq: no display: DISPLAY and WAYLAND_DISPLAY are not set (run it on a desktop, or under "
+              "xvfb-run)\n");
 }
 
 TEST(Program, AnUnknownArgumentIsAUsageError) {

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <cstdlib>
@@ -77,7 +77,8 @@ Configuration AddressJobConfig(const std::string& table, const std::string& func
     return config;
 }
 
-OutputConfiguration AddressJobOutput(const std::string& table, const std::string& out, const std::string& err) {
+OutputConfiguration AddressJobOutput(const std::string& table, const std::string& out,
+                                     const std::string& err) {
     OutputConfiguration output;
     auto id = std::make_shared<OutputField>(table + "_Id", 0, static_cast<std::int32_t>(table.size() + 1), 2);
     id->ColumnNumber = 1;

@@ -43,7 +43,8 @@ class SampleDatabase {
 // An F1E job on a table of the sample's address layout (Id 0, HouseNumber 1, StreetName 2, Borough 3).
 Configuration AddressJobConfig(const std::string& table, const std::string& functionId = "F1E");
 // A "Custom" output of the input's Id and WA1_GRC into the tables OUT and ERR.
-OutputConfiguration AddressJobOutput(const std::string& table, const std::string& out, const std::string& err);
+OutputConfiguration AddressJobOutput(const std::string& table, const std::string& out,
+                                     const std::string& err);
 
 // An application started with scripted answers (welcome OK) on a connection, and its wizard.
 struct StartedWizard {

@@ -14,7 +14,8 @@ namespace {
 
 class ObserverMonitor : public BatchMonitor {
   public:
-    ObserverMonitor(JobObserver& observer, const CancelToken& cancel) : observer_(observer), cancel_(cancel) {}
+    ObserverMonitor(JobObserver& observer, const CancelToken& cancel)
+        : observer_(observer), cancel_(cancel) {}
     void AddMessage(const std::string& text) override { observer_.Message(text); }
     void ClearMessages() override { observer_.MessagesCleared(); }
     void SetProgressRange(std::uint32_t count) override { observer_.ProgressRange(count); }
@@ -30,7 +31,9 @@ class ObserverMonitor : public BatchMonitor {
         observer_.Pump();
         return cancel_.Requested();
     }
-    void Alert(const std::string& text, const std::string& caption) override { observer_.Alert(text, caption); }
+    void Alert(const std::string& text, const std::string& caption) override {
+        observer_.Alert(text, caption);
+    }
     std::uint32_t steps = 0;
 
   private:
@@ -42,14 +45,17 @@ class ObserverMonitor : public BatchMonitor {
 
 Job::Job(const odbc::Connection& connection, const Configuration& config, OutputConfiguration& output,
          Prompter& prompter, EngineCall engineCall)
-    : connection_(connection), config_(config), output_(output), prompter_(prompter), engineCall_(engineCall) {
+    : connection_(connection), config_(config), output_(output), prompter_(prompter),
+      engineCall_(engineCall) {
     SelectFunction(config_);
     engine_ = std::move(CurrentFunction());
 }
 
 Job::~Job() = default;
 
-OutputFieldList Job::AvailableFields(std::int32_t) const { return {}; }
+OutputFieldList Job::AvailableFields(std::int32_t) const {
+    return {};
+}
 
 JobCheck Job::Check(bool, const std::string&) {
     JobCheck check;
@@ -78,6 +84,8 @@ JobOutcome Job::Run(JobObserver& observer, const CancelToken& cancel) {
     return outcome;
 }
 
-std::string ElapsedTimeText(std::int64_t seconds) { return BatchRun::ElapsedTimeText(seconds); }
+std::string ElapsedTimeText(std::int64_t seconds) {
+    return BatchRun::ElapsedTimeText(seconds);
+}
 
 } // namespace qeltraq
