@@ -1,15 +1,12 @@
 #pragma once
-// The one way the program reaches the geocoding engine: a function pointer that programs bind to the engine
-// library at start and tests bind to a scripted engine.
+// The one way the program reaches the geocoding engine: a function pointer given to each job, so that
+// several jobs (and tests with scripted engines) can live in one process.
 
 namespace qeltraq {
 
 using EngineCall = void (*)(char* workArea1, char* workArea2);
 
-// The engine the common part of ProcessRecord calls; null until bound.
-EngineCall& Engine();
-
-// Binds Engine() to Qelgeo of the engine library (linked by its soname).
-void BindQelgeo();
+// Qelgeo of the engine library, linked by its soname.
+EngineCall QelgeoCall();
 
 } // namespace qeltraq

@@ -1,6 +1,6 @@
 #include "batch/FetchValue.h"
 
-#include "batch/SqlValue.h"
+#include "sinks/SqlValue.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,7 +1,6 @@
 #include "batch/Function.h"
 
-#include "batch/BatchRun.h"
-#include "batch/EngineCall.h"
+#include "sinks/RecordSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,22 +19,15 @@ bool IsPassingCode(std::string_view code) {
     return code == "00" || code == "01";
 }
 
-std::unique_ptr<Function>& CurrentFunction() {
-    static std::unique_ptr<Function> current;
-    return current;
-}
-
 Function::Function(const Configuration& config, std::size_t workArea2Size)
     : config_(config), functionId_(config.FunctionId.Value), workArea1_(wa1::Size, ' '),
       workArea2_(workArea2Size, ' ') {}
 
 Function::~Function() = default;
 
-bool Function::OpenLists(BatchRun&) {
-    return true;
-}
+void Function::OpenLists(RunContext&) {}
 
-bool Function::CloseLists(BatchRun&) {
+bool Function::CloseLists(RunContext&) {
     return true;
 }
 
@@ -93,8 +85,9 @@ const std::string& Function::Column(const Row& row, const IntSetting& setting) {
     return row[static_cast<std::size_t>(setting.Value)];
 }
 
-bool Function::ProcessCommon(BatchRun& run, const Row& row, const ColumnTypes&, std::uint32_t recordId) {
-    Engine()(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
+bool Function::ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId) {
+    FillWorkArea1(row);
+    run.CallEngine(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
 
     const bool isOneB = Field1(wa1::IN_FunctionCode) == "1B";
     const bool passes = IsPassingCode(Field1(wa1::GRC)) || (isOneB && IsPassingCode(Field1(wa1::GRC_2)));
@@ -102,12 +95,14 @@ bool Function::ProcessCommon(BatchRun& run, const Row& row, const ColumnTypes&, 
     const bool rejectedWarning = run.Output().RejectWarnings != 0 && Field1(wa1::GRC) == "01";
     if (!passes || rejectedWarning) {
         run.Records().WriteError(*this, row, recordId);
+        WriteRejectedList(run, recordId);
         return false;
     }
-    if (run.Output().SelectedFields.empty()) {
-        return true;
+    if (!run.Output().SelectedFields.empty()) {
+        run.Records().WriteOutput(*this, row, recordId);
     }
-    return run.Records().WriteOutput(*this, row, recordId);
+    WriteAcceptedList(run, recordId);
+    return true;
 }
 
 } // namespace qeltraq

@@ -1,8 +1,10 @@
 #pragma once
 // The abstract function engine: fills Work Area 1 from a row, calls the geocoding engine once, judges its
-// return codes and routes the row to the output or the error sink. One engine class serves each family of
-// geocoding functions.
+// return codes and routes the row to the output or the error sink, then writes its secondary list. One
+// engine class serves each family of geocoding functions; each says how it fills Work Area 1 and what its
+// list holds, and ProcessRecord runs the same steps for all of them.
 
+#include "batch/RunContext.h"
 #include "batch/WorkArea1.h"
 #include "config/Configuration.h"
 #include "config/OutputField.h"
@@ -15,12 +17,8 @@
 
 namespace qeltraq {
 
-class BatchRun;
-
 // One input row's column values as text, in the column order of the input table.
 using Row = std::vector<std::string>;
-// The SQL data type code of each input column, same order.
-using ColumnTypes = std::vector<std::int32_t>;
 
 // A column setting that an engine reads for the current configuration, so that a run can check it against
 // the input table before the first row.
@@ -39,18 +37,19 @@ class Function {
     Function(const Function&) = delete;
     Function& operator=(const Function&) = delete;
 
-    // Prepares the engine's secondary list once per run, after the output and error sinks. On failure it
-    // has reported and ended the job.
-    virtual bool OpenLists(BatchRun& run);
+    // Prepares the engine's secondary list once per run, after the output and error sinks. A failure is
+    // reported and stops the run.
+    virtual void OpenLists(RunContext& run);
     // Closes the list at the end of a run, also of an aborted one; false after reporting a list file whose
     // last lines could not be written.
-    virtual bool CloseLists(BatchRun& run);
+    virtual bool CloseLists(RunContext& run);
     // Appends the Work Area 2 fields this engine offers for output, in catalogue order.
     virtual void AppendWorkArea2Fields(OutputFieldList& fields) const = 0;
-    // Fills Work Area 1 from the row, calls the engine and writes the result. True when the row was
-    // accepted; false when it was rejected or a write failed (the job has then been ended).
-    virtual bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                               std::uint32_t recordId) = 0;
+    // Blanks Work Area 1 and writes the request for the row.
+    virtual void FillWorkArea1(const Row& row) = 0;
+    // Fills Work Area 1 from the row, calls the engine, writes the output or the error record and the
+    // row's list. True when the row was accepted, false when it was rejected.
+    bool ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId);
     // The column settings the current configuration makes this engine read.
     virtual std::vector<ColumnSetting> ColumnSettings() const = 0;
     // The names of the list tables (or list files) a run with the current configuration writes, so that a
@@ -73,9 +72,9 @@ class Function {
     }
 
   protected:
-    // The part of ProcessRecord every engine runs after filling Work Area 1: call the engine, judge the
-    // return codes, write the output or the error record.
-    bool ProcessCommon(BatchRun& run, const Row& row, const ColumnTypes& types, std::uint32_t recordId);
+    // The list rows of an accepted row, and of a rejected one (only function 2 writes any).
+    virtual void WriteAcceptedList(RunContext& /*run*/, std::uint32_t /*recordId*/) {}
+    virtual void WriteRejectedList(RunContext& /*run*/, std::uint32_t /*recordId*/) {}
 
     void BlankWorkArea1();
     void Put(wa1::Field field, std::string_view value) {
@@ -108,9 +107,6 @@ class Function {
     std::vector<char> workArea2_;
     bool passWorkArea2_ = true;
 };
-
-// The single live engine. Selecting a function destroys the current engine before the new one is made.
-std::unique_ptr<Function>& CurrentFunction();
 
 // True when a return code passes ("00" or "01").
 bool IsPassingCode(std::string_view code);

@@ -42,14 +42,12 @@ std::unique_ptr<Function> MakeEngine(EngineKind kind, const Configuration& confi
 
 } // namespace
 
-Function* SelectFunction(const Configuration& config) {
-    CurrentFunction().reset();
+std::unique_ptr<Function> MakeFunction(const Configuration& config) {
     const auto info = FindFunction(config.FunctionId.Value);
     if (!info) {
         return nullptr;
     }
-    CurrentFunction() = MakeEngine(info->Engine, config);
-    return CurrentFunction().get();
+    return MakeEngine(info->Engine, config);
 }
 
 } // namespace qeltraq

@@ -1,12 +1,14 @@
 #pragma once
-// Makes the engine for the configuration's function identifier and makes it the current engine.
+// Makes the engine for the configuration's function identifier.
 
 #include "batch/Function.h"
 
+#include <memory>
+
 namespace qeltraq {
 
-// Destroys the current engine first, so that there is never more than one; then makes the engine of
-// FunctionId current. Nothing (and no current engine) for an unknown identifier.
-Function* SelectFunction(const Configuration& config);
+// The engine of FunctionId; nothing for an unknown identifier. Each job owns the engine it is given; whoever
+// keeps a single current engine (the wizard) destroys the old one before it makes the next.
+std::unique_ptr<Function> MakeFunction(const Configuration& config);
 
 } // namespace qeltraq

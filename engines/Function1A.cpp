@@ -1,6 +1,5 @@
 #include "engines/Function1A.h"
 
-#include "batch/BatchRun.h"
 #include "engines/WorkArea2Catalogue.h"
 
 #include <string>
@@ -44,10 +43,10 @@ constexpr WorkArea2Entry PropertyFields[] = {
     {"WA2_XCoordinate", 199, 7},
     {"WA2_YCoordinate", 206, 7},
     {"WA2_BID_ID", 213, 6},
-    {"WA2_MORVBinStatus", 219, 1, true},
-    {"WA2_MORVNewBin", 220, 7, true},
-    {"WA2_MORVNewBinStatus", 227, 1, true},
-    {"WA2_MORVConflictFlag", 228, 1, true},
+    {"WA2_MORVBinStatus", 219, 1, 1, 0, true},
+    {"WA2_MORVNewBin", 220, 7, 1, 0, true},
+    {"WA2_MORVNewBinStatus", 227, 1, 1, 0, true},
+    {"WA2_MORVConflictFlag", 228, 1, 1, 0, true},
 };
 
 // The first entry of the mode-switch layout.
@@ -64,14 +63,14 @@ constexpr WorkArea2Entry ModeSwitchFields[] = {
     {"WA2_AddrRange1BIN", 404, 7},
     {"WA2_AddrRange1SideOfStreet", 411, 1},
     {"WA2_AddrRange1AddressType", 412, 1},
-    {"WA2_MORV_AddrRange1AddressBinStatus", 413, 1, true},
+    {"WA2_MORV_AddrRange1AddressBinStatus", 413, 1, 1, 0, true},
     {"WA2_AddrRange1StName", 414, 32},
 };
 
 constexpr WorkArea2Entry BinListFields[] = {
     {"WA2_NumberOfBINs", 246, 4},
     {"WA2_BIN1", 250, 7},
-    {"WA2_MORV_BinListBinStatus", 257, 1, true},
+    {"WA2_MORV_BinListBinStatus", 257, 1, 1, 0, true},
 };
 
 constexpr WorkArea2Entry AddressListFields[] = {
@@ -83,7 +82,7 @@ constexpr WorkArea2Entry AddressListFields[] = {
     {"WA2_AddrRange1BIN", 290, 7},
     {"WA2_AddrRange1SideOfStreet", 297, 1},
     {"WA2_AddrRange1AddressType", 298, 1},
-    {"WA2_MORV_AddrRange1AddressBinStatus", 299, 1, true},
+    {"WA2_MORV_AddrRange1AddressBinStatus", 299, 1, 1, 0, true},
 };
 
 } // namespace
@@ -177,10 +176,10 @@ void Function1A::AppendWorkArea2Fields(OutputFieldList& fields) const {
     }
 }
 
-bool Function1A::OpenLists(BatchRun& run) {
+void Function1A::OpenLists(RunContext& run) {
     const Configuration& c = Config();
     if (c.OutputCompleteList.Value == 0) {
-        return true;
+        return;
     }
     const PropertyListLayout layout = ListLayout();
     ListDefinition list;
@@ -200,7 +199,7 @@ bool Function1A::OpenLists(BatchRun& run) {
             list.CreatingMessage = "Creating new BIN List Table " + list.Name + "...";
         }
     }
-    return list_.Open(run, std::move(list));
+    list_.Open(run, std::move(list));
 }
 
 std::vector<std::string> Function1A::ListNames() const {
@@ -210,18 +209,13 @@ std::vector<std::string> Function1A::ListNames() const {
     return {Config().ExtendedListTable.Value};
 }
 
-bool Function1A::CloseLists(BatchRun& run) {
+bool Function1A::CloseLists(RunContext& run) {
     return list_.Close(run);
 }
 
-bool Function1A::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                               std::uint32_t recordId) {
-    FillWorkArea1(row);
-    if (!ProcessCommon(run, row, types, recordId)) {
-        return false;
-    }
+void Function1A::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
     if (Config().OutputCompleteList.Value == 0) {
-        return true;
+        return;
     }
     const bool morv = Config().MorvDataRequest.Value == 1;
     const PropertyListLayout layout = ListLayout();
@@ -233,11 +227,8 @@ bool Function1A::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes&
         const std::vector<std::string_view> entry =
             PropertyListValues(layout, morv, WorkArea2() + area.FirstEntry + i * area.EntrySize);
         values.insert(values.end(), entry.begin(), entry.end());
-        if (!list_.WriteRow(run, values)) {
-            return false;
-        }
+        list_.WriteRow(run, values);
     }
-    return true;
 }
 
 } // namespace qeltraq

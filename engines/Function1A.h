@@ -3,8 +3,8 @@
 // the output record, an accepted row can write the property's address ranges or its BINs as list rows.
 
 #include "engines/AddressFunction.h"
-#include "engines/ListSink.h"
 #include "engines/PropertyList.h"
+#include "sinks/ListSink.h"
 
 namespace qeltraq {
 
@@ -20,18 +20,19 @@ class Function1A : public AddressFunction {
 
     explicit Function1A(const Configuration& config);
 
-    bool OpenLists(BatchRun& run) override;
-    bool CloseLists(BatchRun& run) override;
+    void OpenLists(RunContext& run) override;
+    bool CloseLists(RunContext& run) override;
     void AppendWorkArea2Fields(OutputFieldList& fields) const override;
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
     std::vector<std::string> ListNames() const override;
 
     // Blanks Work Area 1 and writes the request for the row.
-    void FillWorkArea1(const Row& row);
+    void FillWorkArea1(const Row& row) override;
     // The list layout the current options make the engine answer with.
     PropertyListLayout ListLayout() const;
+
+  protected:
+    void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;
 
   private:
     AddressSettings Address() const;

@@ -1,6 +1,5 @@
 #include "engines/Function1B.h"
 
-#include "batch/BatchRun.h"
 #include "engines/WorkArea2Catalogue.h"
 
 #include <string>
@@ -17,9 +16,9 @@ constexpr WorkArea2Entry Catalogue[] = {
     {"WA2_F1EX_HighHouseNumberSort", 33, 11},
     {"WA2_F1EX_VrdOrBoePreferredLgc", 44, 2},
     {"WA2_F1EX_NumberLowCrossStreets", 46, 1},
-    {"WA2_F1EX_LowCrossStreet%u_B5SC", 47, 6},
+    {"WA2_F1EX_LowCrossStreet%u_B5SC", 47, 6, 5},
     {"WA2_F1EX_NumberHighCrossStreets", 77, 1},
-    {"WA2_F1EX_HighCrossStreet%u_B5SC", 78, 6},
+    {"WA2_F1EX_HighCrossStreet%u_B5SC", 78, 6, 5},
     {"WA2_F1EX_OskaBoroughCode", 108, 1},
     {"WA2_F1EX_OskaFaceCode", 109, 4},
     {"WA2_F1EX_OskaSequenceNumber", 113, 5},
@@ -111,10 +110,10 @@ constexpr WorkArea2Entry Catalogue[] = {
     {"WA2_F1EX_ValidLGC_8", 496, 2},
     {"WA2_F1EX_ValidLGC_9", 498, 2},
     {"WA2_F1EX_LegacySegmentID", 500, 7},
-    {"WA2_F1EX_FromVRDPreferredLGC_%u", 507, 2},
-    {"WA2_F1EX_ToVRDPreferredLGC_%u", 517, 2},
-    {"WA2_F1EX_FromAdditionalLGC_%u", 527, 2},
-    {"WA2_F1EX_ToAdditionalLGC_%u", 537, 2},
+    {"WA2_F1EX_FromVRDPreferredLGC_%u", 507, 2, 5},
+    {"WA2_F1EX_ToVRDPreferredLGC_%u", 517, 2, 5},
+    {"WA2_F1EX_FromAdditionalLGC_%u", 527, 2, 5},
+    {"WA2_F1EX_ToAdditionalLGC_%u", 537, 2, 5},
     {"WA2_F1EX_NoXStreetCalcFlag", 547, 1},
     {"WA2_F1EX_IndividualSegmentLength", 548, 5},
     {"WA2_F1EX_NTAname", 553, 75},
@@ -138,11 +137,11 @@ constexpr WorkArea2Entry Catalogue[] = {
     {"WA2_ReasonCodeQualifier", 1001, 1},
     {"WA2_F1EX_GRC", 1004, 2},
     {"WA2_F1EX_NumberLowCrossStreets2", 1006, 1},
-    {"WA2_F1EX_LowCrossStreet%u_B7SC", 1007, 8},
+    {"WA2_F1EX_LowCrossStreet%u_B7SC", 1007, 8, 5},
     {"WA2_F1EX_NumberHighCrossStreets2", 1047, 1},
-    {"WA2_F1EX_HighCrossStreet%u_B7SC", 1048, 8},
-    {"WA2_F1EX_LowCrossStreetName%u", 1088, 32},
-    {"WA2_F1EX_HighCrossStreetName%u", 1248, 32},
+    {"WA2_F1EX_HighCrossStreet%u_B7SC", 1048, 8, 5},
+    {"WA2_F1EX_LowCrossStreetName%u", 1088, 32, 5},
+    {"WA2_F1EX_HighCrossStreetName%u", 1248, 32, 5},
     {"WA2_F1EX_BoePreferredB7SC", 1408, 8},
     {"WA2_F1EX_BoePreferredStreetName", 1416, 32},
     {"WA2_F1EX_2020_CensusTract", 761, 6},
@@ -185,10 +184,10 @@ constexpr WorkArea2Entry Catalogue[] = {
     {"WA2_F1AX_XCoordinate", 1699, 7},
     {"WA2_F1AX_YCoordinate", 1706, 7},
     {"WA2_F1AX_BID_ID", 1713, 6},
-    {"WA2_F1AX_MORVBinStatus", 1719, 1, true},
-    {"WA2_F1AX_MORVNewBin", 1720, 7, true},
-    {"WA2_F1AX_MORVNewBinStatus", 1727, 1, true},
-    {"WA2_F1AX_MORVConflictFlag", 1728, 1, true},
+    {"WA2_F1AX_MORVBinStatus", 1719, 1, 1, 0, true},
+    {"WA2_F1AX_MORVNewBin", 1720, 7, 1, 0, true},
+    {"WA2_F1AX_MORVNewBinStatus", 1727, 1, 1, 0, true},
+    {"WA2_F1AX_MORVConflictFlag", 1728, 1, 1, 0, true},
     {"WA2_VRD_Zoning_Map", 1729, 3},
     {"WA2_F1AX_ReasonCode", 1746, 1},
     {"WA2_F1AX_ReasonCodeQualifier", 1747, 1},
@@ -201,7 +200,7 @@ constexpr WorkArea2Entry Catalogue[] = {
     {"WA2_F1AX_AddrRange1BIN", 1904, 7},
     {"WA2_F1AX_AddrRange1SideOfStreet", 1911, 1},
     {"WA2_F1AX_AddrRange1AddressType", 1912, 1},
-    {"WA2_F1AX_MORV_AddrRange1AddressBinStatus", 1913, 1, true},
+    {"WA2_F1AX_MORV_AddrRange1AddressBinStatus", 1913, 1, 1, 0, true},
     {"WA2_F1AX_AddrRange1StName", 1914, 32},
 };
 
@@ -257,10 +256,10 @@ void Function1B::AppendWorkArea2Fields(OutputFieldList& fields) const {
     AppendWorkArea2Entries(fields, Catalogue, Config().F1bMorvDataRequest.Value == 1);
 }
 
-bool Function1B::OpenLists(BatchRun& run) {
+void Function1B::OpenLists(RunContext& run) {
     const Configuration& c = Config();
     if (c.F1bOutputCompleteList.Value == 0) {
-        return true;
+        return;
     }
     ListDefinition list;
     list.Name = c.F1bExtendedListTable.Value;
@@ -273,7 +272,7 @@ bool Function1B::OpenLists(BatchRun& run) {
     } else if (c.F1bExtendedListKind.Value == BinListKind) {
         list.AlertText = "Please specify a filename for the BIN list.";
     }
-    return list_.Open(run, std::move(list));
+    list_.Open(run, std::move(list));
 }
 
 std::vector<std::string> Function1B::ListNames() const {
@@ -283,18 +282,13 @@ std::vector<std::string> Function1B::ListNames() const {
     return {Config().F1bExtendedListTable.Value};
 }
 
-bool Function1B::CloseLists(BatchRun& run) {
+bool Function1B::CloseLists(RunContext& run) {
     return list_.Close(run);
 }
 
-bool Function1B::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                               std::uint32_t recordId) {
-    FillWorkArea1(row);
-    if (!ProcessCommon(run, row, types, recordId)) {
-        return false;
-    }
+void Function1B::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
     if (Config().F1bOutputCompleteList.Value == 0) {
-        return true;
+        return;
     }
     const bool morv = Config().F1bMorvDataRequest.Value == 1;
     // Read from the 1A half whatever the mode switch and list kind say; never past its 21 entries.
@@ -305,11 +299,8 @@ bool Function1B::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes&
         const std::vector<std::string_view> entry = PropertyListValues(
             PropertyListLayout::ModeSwitch, morv, WorkArea2() + ListArea.FirstEntry + i * ListArea.EntrySize);
         values.insert(values.end(), entry.begin(), entry.end());
-        if (!list_.WriteRow(run, values)) {
-            return false;
-        }
+        list_.WriteRow(run, values);
     }
-    return true;
 }
 
 } // namespace qeltraq

@@ -4,8 +4,8 @@
 // rows.
 
 #include "engines/AddressFunction.h"
-#include "engines/ListSink.h"
 #include "engines/PropertyList.h"
+#include "sinks/ListSink.h"
 
 namespace qeltraq {
 
@@ -21,16 +21,17 @@ class Function1B : public AddressFunction {
 
     explicit Function1B(const Configuration& config);
 
-    bool OpenLists(BatchRun& run) override;
-    bool CloseLists(BatchRun& run) override;
+    void OpenLists(RunContext& run) override;
+    bool CloseLists(RunContext& run) override;
     void AppendWorkArea2Fields(OutputFieldList& fields) const override;
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
     std::vector<std::string> ListNames() const override;
 
     // Blanks Work Area 1 and writes the request for the row.
-    void FillWorkArea1(const Row& row);
+    void FillWorkArea1(const Row& row) override;
+
+  protected:
+    void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;
 
   private:
     AddressSettings Address() const;

@@ -8,16 +8,16 @@ namespace qeltraq {
 
 namespace {
 
-// Group A: functions 1 and 1E. "%u" entries are expanded below.
+// Group A: functions 1 and 1E. "%u" entries stand for five numbered fields.
 constexpr WorkArea2Entry GroupA[] = {
     {"WA2_ContinuousParityIndicator", 21, 1},
     {"WA2_LowHouseNumberSort", 22, 11},
     {"WA2_HighHouseNumberSort", 33, 11},
     {"WA2_VrdOrBoePreferredLgc", 44, 2},
     {"WA2_NumberLowCrossStreets", 46, 1},
-    {"WA2_LowCrossStreet%u_B5SC", 47, 6},
+    {"WA2_LowCrossStreet%u_B5SC", 47, 6, 5},
     {"WA2_NumberHighCrossStreets", 77, 1},
-    {"WA2_HighCrossStreet%u_B5SC", 78, 6},
+    {"WA2_HighCrossStreet%u_B5SC", 78, 6, 5},
     {"WA2_OskaBoroughCode", 108, 1},
     {"WA2_OskaFaceCode", 109, 4},
     {"WA2_OskaSequenceNumber", 113, 5},
@@ -116,10 +116,10 @@ constexpr WorkArea2Entry GroupC[] = {
     {"WA2_ValidLGC_8", 496, 2},
     {"WA2_ValidLGC_9", 498, 2},
     {"WA2_LegacySegmentID", 500, 7},
-    {"WA2_FromVRDPreferredLGC_%u", 507, 2},
-    {"WA2_ToVRDPreferredLGC_%u", 517, 2},
-    {"WA2_FromAdditionalLGC_%u", 527, 2},
-    {"WA2_ToAdditionalLGC_%u", 537, 2},
+    {"WA2_FromVRDPreferredLGC_%u", 507, 2, 5},
+    {"WA2_ToVRDPreferredLGC_%u", 517, 2, 5},
+    {"WA2_FromAdditionalLGC_%u", 527, 2, 5},
+    {"WA2_ToAdditionalLGC_%u", 537, 2, 5},
     {"WA2_NoXStreetCalcFlag", 547, 1},
     {"WA2_IndividualSegmentLength", 548, 5},
     {"WA2_NTAname", 553, 75},
@@ -145,11 +145,11 @@ constexpr WorkArea2Entry GroupC[] = {
     {"WA2_ReasonCodeQualifier", 1001, 1},
     {"WA2_GRC", 1004, 2},
     {"WA2_NumberLowCrossStreets2", 1006, 1},
-    {"WA2_LowCrossStreet%u_B7SC", 1007, 8},
+    {"WA2_LowCrossStreet%u_B7SC", 1007, 8, 5},
     {"WA2_NumberHighCrossStreets2", 1047, 1},
-    {"WA2_HighCrossStreet%u_B7SC", 1048, 8},
-    {"WA2_LowCrossStreetName%u", 1088, 32},
-    {"WA2_HighCrossStreetName%u", 1248, 32},
+    {"WA2_HighCrossStreet%u_B7SC", 1048, 8, 5},
+    {"WA2_LowCrossStreetName%u", 1088, 32, 5},
+    {"WA2_HighCrossStreetName%u", 1248, 32, 5},
     {"WA2_BoePreferredB7SC", 1408, 8},
     {"WA2_BoePreferredStreetName", 1416, 32},
     {"WA2_2020_CensusTract", 761, 6},
@@ -221,12 +221,6 @@ void Function1E::FillWorkArea1(const Row& row) {
         PutChar(wa1::IN_ModeSwitch, 'X');
     }
     PutAddress(row, Address(c));
-}
-
-bool Function1E::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                               std::uint32_t recordId) {
-    FillWorkArea1(row);
-    return ProcessCommon(run, row, types, recordId);
 }
 
 } // namespace qeltraq

@@ -16,12 +16,10 @@ class Function1E : public AddressFunction {
     explicit Function1E(const Configuration& config);
 
     void AppendWorkArea2Fields(OutputFieldList& fields) const override;
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
 
     // Blanks Work Area 1 and writes the request for the row.
-    void FillWorkArea1(const Row& row);
+    void FillWorkArea1(const Row& row) override;
 };
 
 } // namespace qeltraq

@@ -1,6 +1,6 @@
 #include "engines/Function2.h"
 
-#include "batch/BatchRun.h"
+#include "engines/WorkArea2Catalogue.h"
 
 #include <array>
 #include <string>
@@ -13,15 +13,9 @@ namespace {
 constexpr std::int32_t StreetName = 1125;
 constexpr std::int32_t NodeId = 1130;
 
-struct CatalogueEntry {
-    const char* Name;
-    std::int32_t Offset;
-    std::int32_t Length;
-};
-
 // The order is the one the output configuration page offers, not the offset order. Two names keep the
 // blank they have always had, since they are output column names.
-constexpr CatalogueEntry Catalogue[] = {
+constexpr WorkArea2Entry Catalogue[] = {
     {"WA2_IntersectionReplicationCounter", 21, 1},
     {"WA2_PreferredLgc1", 22, 2},
     {"WA2_PreferredLgc2", 24, 2},
@@ -102,11 +96,11 @@ ListDefinition AuxNodeList(const Function2& engine) {
 
 Function2::Function2(const Configuration& config) : Function(config, WorkArea2Bytes) {}
 
-bool Function2::OpenLists(BatchRun& run) {
+void Function2::OpenLists(RunContext& run) {
     if (!AuxNodesOn()) {
-        return true;
+        return;
     }
-    return list_.Open(run, AuxNodeList(*this));
+    list_.Open(run, AuxNodeList(*this));
 }
 
 std::vector<std::string> Function2::ListNames() const {
@@ -116,28 +110,12 @@ std::vector<std::string> Function2::ListNames() const {
     return {Config().F2AuxNodesTable.Value};
 }
 
-bool Function2::CloseLists(BatchRun& run) {
+bool Function2::CloseLists(RunContext& run) {
     return list_.Close(run);
 }
 
 void Function2::AppendWorkArea2Fields(OutputFieldList& fields) const {
-    for (const CatalogueEntry& entry : Catalogue) {
-        fields.push_back(std::make_shared<const OutputField>(entry.Name, 2, entry.Offset, entry.Length));
-    }
-}
-
-bool Function2::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                              std::uint32_t recordId) {
-    FillWorkArea1(row);
-    if (ProcessCommon(run, row, types, recordId)) {
-        return true;
-    }
-    // The auxiliary nodes come with the rejection "03"; a job ended by a failed error record writes none.
-    if (!run.JobAborted() && AuxNodesOn() && Field1(wa1::IN_FunctionCode) == "2W" &&
-        Field1(wa1::GRC) == "03") {
-        WriteAuxNodes(run, recordId);
-    }
-    return false;
+    AppendWorkArea2Entries(fields, Catalogue, false);
 }
 
 void Function2::FillWorkArea1(const Row& row) {
@@ -171,7 +149,11 @@ std::size_t Function2::AuxNodeCount() const {
     return ListCount({WorkArea2() + AuxNodeCountOffset, AuxNodeCountLength}, MaxAuxNodes);
 }
 
-bool Function2::WriteAuxNodes(BatchRun& run, std::uint32_t recordId) {
+void Function2::WriteRejectedList(RunContext& run, std::uint32_t recordId) {
+    // The auxiliary nodes come with the rejection "03".
+    if (!AuxNodesOn() || Field1(wa1::IN_FunctionCode) != "2W" || Field1(wa1::GRC) != "03") {
+        return;
+    }
     const char* area = WorkArea2();
     const std::string id = std::to_string(recordId);
     const std::size_t count = AuxNodeCount();
@@ -188,12 +170,9 @@ bool Function2::WriteAuxNodes(BatchRun& run, std::uint32_t recordId) {
             for (std::size_t group = 0; group < CodeGroups; ++group) {
                 values[4 + group] = {block + CodeGroupLength * group + CodeLength * (lgc - 1), CodeLength};
             }
-            if (!list_.WriteRow(run, values)) {
-                return false;
-            }
+            list_.WriteRow(run, values);
         }
     }
-    return true;
 }
 
 std::vector<ColumnSetting> Function2::ColumnSettings() const {

@@ -4,7 +4,7 @@
 // list, four rows per auxiliary node, for the records the engine answers with return code "03".
 
 #include "batch/Function.h"
-#include "engines/ListSink.h"
+#include "sinks/ListSink.h"
 
 #include <cstddef>
 
@@ -30,22 +30,20 @@ class Function2 : public Function {
 
     explicit Function2(const Configuration& config);
 
-    bool OpenLists(BatchRun& run) override;
-    bool CloseLists(BatchRun& run) override;
+    void OpenLists(RunContext& run) override;
+    bool CloseLists(RunContext& run) override;
     void AppendWorkArea2Fields(OutputFieldList& fields) const override;
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
     std::vector<std::string> ListNames() const override;
 
     // The request for one row: the two streets and the compass direction, or the node identifier.
-    void FillWorkArea1(const Row& row);
+    void FillWorkArea1(const Row& row) override;
     // The number of auxiliary nodes the engine returned, within the room Work Area 2 has for them.
     std::size_t AuxNodeCount() const;
 
   private:
     bool AuxNodesOn() const { return Config().F2OutputAuxNodes.Value != 0; }
-    bool WriteAuxNodes(BatchRun& run, std::uint32_t recordId);
+    void WriteRejectedList(RunContext& run, std::uint32_t recordId) override;
 
     ListSink list_;
 };

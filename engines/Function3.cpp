@@ -1,7 +1,5 @@
 #include "engines/Function3.h"
 
-#include "batch/BatchRun.h"
-
 #include <array>
 #include <string>
 #include <string_view>
@@ -14,7 +12,7 @@ constexpr std::int32_t StreetName = 1163;
 
 // Function 3's catalogue: the fields every request offers, in the order the output configuration page
 // offers them.
-constexpr SegmentCatalogueEntry RegularCatalogue[] = {
+constexpr WorkArea2Entry RegularCatalogue[] = {
     {"WA2_DuplicateKeyFlag", 21, 1},
     {"WA2_LocationalStatusOfSeg", 22, 1},
     {"WA2_CountyBoundryIndicator", 23, 1},
@@ -100,7 +98,7 @@ constexpr SegmentCatalogueEntry RegularCatalogue[] = {
 };
 
 // The fields of the extended layout, offered only when the mode switch asks for it.
-constexpr SegmentCatalogueEntry ExtendedCatalogue[] = {
+constexpr WorkArea2Entry ExtendedCatalogue[] = {
     {"WA2_OnStreetValidLGC_%u", 450, 2, 4, 2},
     {"WA2_FromStreetValidLGC_%u", 458, 2, 4, 2},
     {"WA2_ToStreetValidLGC_%u", 466, 2, 4, 2},
@@ -160,15 +158,6 @@ constexpr SegmentCatalogueEntry ExtendedCatalogue[] = {
     {"WA2_Right_PUMA_2020", 855, 5},
 };
 
-std::string NumberedName(std::string_view format, std::int32_t number) {
-    std::string name(format);
-    const std::size_t marker = name.find("%u");
-    if (marker != std::string::npos) {
-        name.replace(marker, 2, std::to_string(number));
-    }
-    return name;
-}
-
 } // namespace
 
 Function3::Function3(const Configuration& config)
@@ -184,9 +173,9 @@ Function3::Function3(const Configuration& config)
 Function3::Function3(const Configuration& config, const Variant& variant)
     : Function(config, variant.WorkArea2Size), variant_(variant) {}
 
-bool Function3::OpenLists(BatchRun& run) {
+void Function3::OpenLists(RunContext& run) {
     if (!ListOn()) {
-        return true;
+        return;
     }
     ListDefinition list;
     list.Name = (Config().*variant_.ListName).Value;
@@ -201,7 +190,7 @@ bool Function3::OpenLists(BatchRun& run) {
     list.CreatingMessage = "Creating new Auxillary Segment List Table " + list.Name + "...";
     list.AlertText = "Please specify a filename for the Auxillary Segment list.";
     list.FunctionId = FunctionId();
-    return list_.Open(run, std::move(list));
+    list_.Open(run, std::move(list));
 }
 
 std::vector<std::string> Function3::ListNames() const {
@@ -211,7 +200,7 @@ std::vector<std::string> Function3::ListNames() const {
     return {(Config().*variant_.ListName).Value};
 }
 
-bool Function3::CloseLists(BatchRun& run) {
+bool Function3::CloseLists(RunContext& run) {
     return list_.Close(run);
 }
 
@@ -219,21 +208,12 @@ void Function3::AppendWorkArea2Fields(OutputFieldList& fields) const {
     AppendCatalogue(RegularCatalogue, ExtendedCatalogue, fields);
 }
 
-void Function3::AppendCatalogue(std::span<const SegmentCatalogueEntry> regular,
-                                std::span<const SegmentCatalogueEntry> extended,
+void Function3::AppendCatalogue(std::span<const WorkArea2Entry> regular,
+                                std::span<const WorkArea2Entry> extended,
                                 OutputFieldList& fields) const {
-    const auto append = [&fields](std::span<const SegmentCatalogueEntry> entries) {
-        for (const SegmentCatalogueEntry& entry : entries) {
-            for (std::int32_t number = 1; number <= entry.Count; ++number) {
-                fields.push_back(std::make_shared<const OutputField>(
-                    NumberedName(entry.Name, number), 2, entry.Offset + entry.Stride * (number - 1),
-                    entry.Length));
-            }
-        }
-    };
-    append(regular);
+    AppendWorkArea2Entries(fields, regular, false);
     if (ExtendedLayout()) {
-        append(extended);
+        AppendWorkArea2Entries(fields, extended, false);
     }
     // The count is offered only for the list option proper, as the request flag is set.
     if ((Config().*variant_.ListOption).Value == 1) {
@@ -241,18 +221,6 @@ void Function3::AppendCatalogue(std::span<const SegmentCatalogueEntry> regular,
                                                              static_cast<std::int32_t>(Layout().CountOffset),
                                                              static_cast<std::int32_t>(CountLength)));
     }
-}
-
-bool Function3::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                              std::uint32_t recordId) {
-    FillWorkArea1(row);
-    if (!ProcessCommon(run, row, types, recordId)) {
-        return false;
-    }
-    if (!ListOn()) {
-        return true;
-    }
-    return WriteAuxSegments(run, recordId);
 }
 
 void Function3::FillWorkArea1(const Row& row) {
@@ -297,7 +265,10 @@ std::size_t Function3::AuxSegmentCount() const {
     return ListCount({WorkArea2() + layout.CountOffset, CountLength}, room);
 }
 
-bool Function3::WriteAuxSegments(BatchRun& run, std::uint32_t recordId) {
+void Function3::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
+    if (!ListOn()) {
+        return;
+    }
     const char* area = WorkArea2();
     const std::string id = std::to_string(recordId);
     const AuxSegmentLayout layout = Layout();
@@ -312,11 +283,8 @@ bool Function3::WriteAuxSegments(BatchRun& run, std::uint32_t recordId) {
             index,
             {area + layout.FirstEntryOffset + EntryLength * (entry - 1), EntryLength},
         };
-        if (!list_.WriteRow(run, values)) {
-            return false;
-        }
+        list_.WriteRow(run, values);
     }
-    return true;
 }
 
 std::vector<ColumnSetting> Function3::ColumnSettings() const {

@@ -5,7 +5,8 @@
 // of its Variant.
 
 #include "batch/Function.h"
-#include "engines/ListSink.h"
+#include "engines/WorkArea2Catalogue.h"
+#include "sinks/ListSink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +23,6 @@ struct AuxSegmentLayout {
 
 // One row of a Work Area 2 catalogue; a row with a count stands for numbered names, "%u" replaced by
 // 1..Count, each Stride bytes after the one before.
-struct SegmentCatalogueEntry {
-    const char* Name;
-    std::int32_t Offset;
-    std::int32_t Length;
-    std::int32_t Count = 1;
-    std::int32_t Stride = 0;
-};
-
 class Function3 : public Function {
   public:
     static constexpr std::size_t CountLength = 4;
@@ -41,16 +34,14 @@ class Function3 : public Function {
 
     explicit Function3(const Configuration& config);
 
-    bool OpenLists(BatchRun& run) override;
-    bool CloseLists(BatchRun& run) override;
+    void OpenLists(RunContext& run) override;
+    bool CloseLists(RunContext& run) override;
     void AppendWorkArea2Fields(OutputFieldList& fields) const override;
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
     std::vector<std::string> ListNames() const override;
 
     // The request for one row: the on-street and the two cross streets, for 3C also the compass direction.
-    void FillWorkArea1(const Row& row);
+    void FillWorkArea1(const Row& row) override;
     // The layout the extended layout option puts in force.
     AuxSegmentLayout Layout() const;
     // The number of auxiliary segments the engine returned, within the room the layout in force has for them.
@@ -74,11 +65,11 @@ class Function3 : public Function {
     bool ListOn() const { return (Config().*variant_.ListOption).Value != 0; }
     bool ExtendedLayout() const { return (Config().*variant_.ModeSwitch).Value != 0; }
     // The regular fields, the extended ones when the layout is in force, and the count when the list is on.
-    void AppendCatalogue(std::span<const SegmentCatalogueEntry> regular,
-                         std::span<const SegmentCatalogueEntry> extended, OutputFieldList& fields) const;
+    void AppendCatalogue(std::span<const WorkArea2Entry> regular,
+                         std::span<const WorkArea2Entry> extended, OutputFieldList& fields) const;
 
   private:
-    bool WriteAuxSegments(BatchRun& run, std::uint32_t recordId);
+    void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;
 
     Variant variant_;
     ListSink list_;

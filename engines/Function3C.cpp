@@ -7,7 +7,7 @@ namespace {
 // Function 3C's catalogue: one set of side fields and two low/high house number pairs, in the order the
 // output configuration page offers them. "WA2_1990Census Tract" keeps its blank, since it is an output
 // column name.
-constexpr SegmentCatalogueEntry RegularCatalogue[] = {
+constexpr WorkArea2Entry RegularCatalogue[] = {
     {"WA2_DuplicateKeyFlag", 21, 1},
     {"WA2_LocationalStatusOfSeg", 22, 1},
     {"WA2_CountyBoundryIndicator", 23, 1},
@@ -67,7 +67,7 @@ constexpr SegmentCatalogueEntry RegularCatalogue[] = {
 };
 
 // The fields of the extended layout, offered only when the mode switch asks for it.
-constexpr SegmentCatalogueEntry ExtendedCatalogue[] = {
+constexpr WorkArea2Entry ExtendedCatalogue[] = {
     {"WA2_OnStreetValidLGC_%u", 300, 2, 4, 2},
     {"WA2_FromStreetValidLGC_%u", 308, 2, 4, 2},
     {"WA2_ToStreetValidLGC_%u", 316, 2, 4, 2},

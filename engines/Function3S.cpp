@@ -1,7 +1,5 @@
 #include "engines/Function3S.h"
 
-#include "batch/BatchRun.h"
-
 #include <array>
 #include <string>
 #include <string_view>
@@ -37,9 +35,9 @@ constexpr std::size_t B7scCount = 5;
 
 Function3S::Function3S(const Configuration& config) : Function(config, WorkArea2Bytes) {}
 
-bool Function3S::OpenLists(BatchRun& run) {
+void Function3S::OpenLists(RunContext& run) {
     if (!IntersectionsOn()) {
-        return true;
+        return;
     }
     ListDefinition list;
     list.Name = Config().F3sIntersectionsTable.Value;
@@ -63,7 +61,7 @@ bool Function3S::OpenLists(BatchRun& run) {
     list.CreatingMessage = "Creating new Intersection List Table " + list.Name + "...";
     list.AlertText = "Please specify a filename for the Intersections list.";
     list.FunctionId = FunctionId();
-    return list_.Open(run, std::move(list));
+    list_.Open(run, std::move(list));
 }
 
 std::vector<std::string> Function3S::ListNames() const {
@@ -73,7 +71,7 @@ std::vector<std::string> Function3S::ListNames() const {
     return {Config().F3sIntersectionsTable.Value};
 }
 
-bool Function3S::CloseLists(BatchRun& run) {
+bool Function3S::CloseLists(RunContext& run) {
     return list_.Close(run);
 }
 
@@ -82,18 +80,6 @@ void Function3S::AppendWorkArea2Fields(OutputFieldList& fields) const {
     fields.push_back(std::make_shared<const OutputField>("WA2_Key_B5SC", 2, 3, 6));
     fields.push_back(std::make_shared<const OutputField>("WA2_Key_LGC", 2, 9, 2));
     fields.push_back(std::make_shared<const OutputField>("WA2_Number_of_Intersections", 2, 21, 3));
-}
-
-bool Function3S::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                               std::uint32_t recordId) {
-    FillWorkArea1(row);
-    if (!ProcessCommon(run, row, types, recordId)) {
-        return false;
-    }
-    if (!IntersectionsOn()) {
-        return true;
-    }
-    return WriteIntersections(run, recordId);
 }
 
 void Function3S::FillWorkArea1(const Row& row) {
@@ -150,7 +136,10 @@ std::size_t Function3S::IntersectionCount() const {
     return ListCount({WorkArea2() + CountOffset, CountLength}, MaxIntersections);
 }
 
-bool Function3S::WriteIntersections(BatchRun& run, std::uint32_t recordId) {
+void Function3S::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
+    if (!IntersectionsOn()) {
+        return;
+    }
     const char* area = WorkArea2();
     const std::string id = std::to_string(recordId);
     const std::size_t count = IntersectionCount();
@@ -174,11 +163,8 @@ bool Function3S::WriteIntersections(BatchRun& run, std::uint32_t recordId) {
         for (std::size_t k = 0; k < B7scCount; ++k) {
             values[10 + k] = {entry + FirstB7scOffset + B7scLength * k, B7scLength};
         }
-        if (!list_.WriteRow(run, values)) {
-            return false;
-        }
+        list_.WriteRow(run, values);
     }
-    return true;
 }
 
 std::vector<ColumnSetting> Function3S::ColumnSettings() const {

@@ -5,7 +5,7 @@
 // accepted record.
 
 #include "batch/Function.h"
-#include "engines/ListSink.h"
+#include "sinks/ListSink.h"
 
 #include <cstddef>
 
@@ -24,24 +24,22 @@ class Function3S : public Function {
 
     explicit Function3S(const Configuration& config);
 
-    bool OpenLists(BatchRun& run) override;
-    bool CloseLists(BatchRun& run) override;
+    void OpenLists(RunContext& run) override;
+    bool CloseLists(RunContext& run) override;
     void AppendWorkArea2Fields(OutputFieldList& fields) const override;
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
     std::vector<std::string> ListNames() const override;
 
     // The request for one row: on-street, cross streets unless the full stretch is asked for, compass
     // directions and the option flags.
-    void FillWorkArea1(const Row& row);
+    void FillWorkArea1(const Row& row) override;
     // The number of intersections the engine returned, within the room Work Area 2 has for them.
     std::size_t IntersectionCount() const;
 
   private:
     bool IntersectionsOn() const { return Config().F3sOutputIntersections.Value != 0; }
     void PutCompass(const Row& row, wa1::Field field, const IntSetting& use, const IntSetting& column);
-    bool WriteIntersections(BatchRun& run, std::uint32_t recordId);
+    void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;
 
     ListSink list_;
 };

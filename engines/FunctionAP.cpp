@@ -88,10 +88,4 @@ void FunctionAP::AppendWorkArea2Fields(OutputFieldList& fields) const {
     }
 }
 
-bool FunctionAP::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                               std::uint32_t recordId) {
-    FillWorkArea1(row);
-    return ProcessCommon(run, row, types, recordId);
-}
-
 } // namespace qeltraq

@@ -20,12 +20,6 @@ FunctionD::FunctionD(const Configuration& config) : Function(config, 0) {
 
 void FunctionD::AppendWorkArea2Fields(OutputFieldList&) const {}
 
-bool FunctionD::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                              std::uint32_t recordId) {
-    FillWorkArea1(row);
-    return ProcessCommon(run, row, types, recordId);
-}
-
 void FunctionD::FillWorkArea1(const Row& row) {
     const Configuration& config = Config();
     BlankWorkArea1();

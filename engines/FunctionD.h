@@ -12,12 +12,10 @@ class FunctionD : public Function {
 
     // Nothing: these functions have no Work Area 2.
     void AppendWorkArea2Fields(OutputFieldList& fields) const override;
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
     std::vector<ColumnSetting> ColumnSettings() const override;
 
     // The request for one row: function code, options and the street codes whose check boxes are on.
-    void FillWorkArea1(const Row& row);
+    void FillWorkArea1(const Row& row) override;
 };
 
 } // namespace qeltraq

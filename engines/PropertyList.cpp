@@ -1,6 +1,6 @@
 #include "engines/PropertyList.h"
 
-#include "batch/SqlValue.h"
+#include "sinks/SqlValue.h"
 
 namespace qeltraq {
 

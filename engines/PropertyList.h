@@ -3,7 +3,7 @@
 // its buildings, as the engine returns them in Work Area 2. Shared by Function1A and Function1B, which read
 // the same entry layouts at different places of their Work Area 2.
 
-#include "engines/ListSink.h"
+#include "sinks/ListSink.h"
 
 #include <cstddef>
 #include <string_view>

@@ -22,14 +22,14 @@ void DiscardResults(SQLHSTMT stmt) {
     for (;;) {
         SQLSMALLINT columns = 0;
         if (!Succeeded(SQLNumResultCols(stmt, &columns))) {
-            throw DatabaseError(ReadAllMessages(SQL_HANDLE_STMT, stmt));
+            throw DatabaseError::FromHandle(SQL_HANDLE_STMT, stmt);
         }
         if (columns > 0) {
             SQLRETURN rc = SQL_SUCCESS;
             while (Succeeded(rc = SQLFetch(stmt))) {
             }
             if (rc != SQL_NO_DATA) {
-                throw DatabaseError(ReadAllMessages(SQL_HANDLE_STMT, stmt));
+                throw DatabaseError::FromHandle(SQL_HANDLE_STMT, stmt);
             }
         }
         const SQLRETURN rc = SQLMoreResults(stmt);
@@ -37,7 +37,7 @@ void DiscardResults(SQLHSTMT stmt) {
             return;
         }
         if (!Succeeded(rc)) {
-            throw DatabaseError(ReadAllMessages(SQL_HANDLE_STMT, stmt));
+            throw DatabaseError::FromHandle(SQL_HANDLE_STMT, stmt);
         }
     }
 }
@@ -47,7 +47,7 @@ void DiscardResults(SQLHSTMT stmt) {
 Connection::Connection(const Environment& environment) {
     SQLHANDLE handle = SQL_NULL_HANDLE;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment.Get(), &handle))) {
-        throw DatabaseError(ReadAllMessages(SQL_HANDLE_ENV, environment.Get()));
+        throw DatabaseError::FromHandle(SQL_HANDLE_ENV, environment.Get());
     }
     handle_ = Handle<SQL_HANDLE_DBC>(handle);
 }
@@ -108,7 +108,7 @@ Statement Connection::NewStatement(Diagnostic& diag) const {
 void Connection::Execute(const std::string& sql) const {
     SQLHANDLE handle = SQL_NULL_HANDLE;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, Get(), &handle))) {
-        throw DatabaseError(ReadAllMessages(SQL_HANDLE_DBC, Get()));
+        throw DatabaseError::FromHandle(SQL_HANDLE_DBC, Get());
     }
     const Statement statement(static_cast<SQLHSTMT>(handle));
     std::string text = sql;
@@ -121,7 +121,7 @@ void Connection::Execute(const std::string& sql) const {
         return;
     }
     if (!Succeeded(rc)) {
-        throw DatabaseError(ReadAllMessages(SQL_HANDLE_STMT, statement.Get()));
+        throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement.Get());
     }
     DiscardResults(statement.Get());
 }

@@ -16,7 +16,7 @@ Environment::Environment() {
     const SQLRETURN rc =
         SQLSetEnvAttr(Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!Succeeded(rc)) {
-        throw DatabaseError(ReadAllMessages(SQL_HANDLE_ENV, handle_.Get()));
+        throw DatabaseError::FromHandle(SQL_HANDLE_ENV, handle_.Get());
     }
 }
 

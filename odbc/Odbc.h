@@ -10,3 +10,4 @@
 #include "odbc/Identifier.h"
 #include "odbc/PreparedStatement.h"
 #include "odbc/Statement.h"
+#include "odbc/TransactionGroup.h"

@@ -6,10 +6,8 @@
 //   batch_job_bench                 10,000 and 100,000 rows
 //   batch_job_bench --rows N ...    other sizes
 
-#include "batch/BatchRun.h"
-#include "batch/EngineCall.h"
+#include "job/Job.h"
 #include "odbc/Odbc.h"
-#include "engines/EngineFactory.h"
 #include "samples/SampleTables.h"
 #include "samples/SqliteDatabase.h"
 
@@ -29,18 +27,9 @@ namespace {
 
 using namespace qeltraq;
 
-class SilentMonitor : public BatchMonitor {
+class SilentObserver : public JobObserver {
   public:
-    void AddMessage(const std::string& text) override { last = text; }
-    void ClearMessages() override {}
-    void SetProgressRange(std::uint32_t) override {}
-    void SetProgressPosition(std::uint32_t) override {}
-    void StepProgress() override {}
-    void EnableStart(bool) override {}
-    void EnableCancel(bool) override {}
-    void SetWizardButtons(WizardButtons) override {}
-    bool PumpAndCheckCancel() override { return false; }
-    void Alert(const std::string&, const std::string&) override {}
+    void Message(const std::string& text) override { last = text; }
     std::string last;
 };
 
@@ -145,13 +134,12 @@ void Job(const std::string& file, bool textFiles) {
     output.WriteToTextFiles = textFiles ? 1 : 0;
     output.OutputTableName = textFiles ? directory + "/out.csv" : "JobOut";
     output.ErrorTableName = textFiles ? directory + "/err.csv" : "JobErr";
-    BindQelgeo();
-    Function* function = SelectFunction(config);
-    SilentMonitor monitor;
+    SilentObserver observer;
     FixedPrompter prompter;
-    BatchRun run(connection, config, output, monitor, prompter);
-    if (!run.Start(*function)) {
-        throw std::runtime_error("the job did not complete: " + monitor.last);
+    qeltraq::Job job(connection, config, output, prompter);
+    CancelToken cancel;
+    if (job.Run(observer, cancel).End != JobEnd::Completed) {
+        throw std::runtime_error("the job did not complete: " + observer.last);
     }
 }
 

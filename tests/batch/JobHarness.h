@@ -2,12 +2,11 @@
 // One job against a real database: the connection, both configurations, a recording monitor, and a run of
 // the scripted engine.
 
-#include "batch/BatchRun.h"
-#include "batch/EngineCall.h"
+#include "job/Job.h"
 #include "odbc/Odbc.h"
 #include "tests/batch/ScriptedEngine.h"
 #include "tests/support/QueryRows.h"
-#include "tests/support/RecordingMonitor.h"
+#include "tests/support/RecordingObserver.h"
 
 #include <fstream>
 #include <sstream>
@@ -23,7 +22,6 @@ class JobHarness {
         if (!connection.Open(connectionString, diag)) {
             throw std::runtime_error("cannot connect: " + diag.Message);
         }
-        Engine() = &ScriptedQelgeo;
         TheScript() = Script{};
         config.FunctionId = {"F1E", 1};
         output.EnableMaxRejects = 0;
@@ -32,10 +30,11 @@ class JobHarness {
         output.ErrorTableName = "TRAQErr";
     }
 
+    // True when the job completed.
     bool Run() {
         ScriptedFunction function(config);
-        BatchRun run(connection, config, output, monitor, prompter);
-        return run.Start(function);
+        Job job(connection, config, output, prompter, function, &ScriptedQelgeo);
+        return job.Run(monitor, monitor.Cancel).End == JobEnd::Completed;
     }
 
     void Execute(const std::string& sql) { connection.Execute(sql); }
@@ -45,7 +44,7 @@ class JobHarness {
     odbc::Connection connection{environment};
     Configuration config;
     OutputConfiguration output;
-    RecordingMonitor monitor;
+    RecordingObserver monitor;
     FixedPrompter prompter;
 };
 

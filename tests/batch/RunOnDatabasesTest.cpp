@@ -177,7 +177,7 @@ TEST_P(RunOnDatabasesTest, FailingInsertReportsTheDriverAndKeepsEarlierRows) {
     // Once the tables exist, make the output table refuse its third record.
     const std::string table = odbc::QuoteIdentifier(out);
     job.monitor.PumpHook = [&] {
-        if (job.monitor.ProgressRange == 0 || job.monitor.ProgressSteps != 0) {
+        if (job.monitor.ProgressRangeSeen == 0 || job.monitor.ProgressSteps != 0) {
             return;
         }
         job.monitor.PumpHook = nullptr;

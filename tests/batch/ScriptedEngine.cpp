@@ -35,13 +35,11 @@ void ScriptedQelgeo(char* wa1, char* wa2) {
 
 ScriptedFunction::ScriptedFunction(const Configuration& config) : Function(config, 100) {}
 
-bool ScriptedFunction::ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                                     std::uint32_t recordId) {
+void ScriptedFunction::FillWorkArea1(const Row& row) {
     BlankWorkArea1();
     const auto info = FindFunction(FunctionId());
     Put(wa1::IN_FunctionCode, info ? info->FunctionCode : "??");
     Put(wa1::IN_STREET1_StreetName, Column(row, IntSetting{0, 1}));
-    return ProcessCommon(run, row, types, recordId);
 }
 
 } // namespace qeltraq::test

@@ -2,11 +2,10 @@
 // A geocoding engine whose answers a test writes in advance, and an engine class that fills Work Area 1
 // with just the function code and the first column, so that a run can be driven row by row.
 
-#include "batch/BatchRun.h"
 #include "batch/Function.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
-#include "tests/support/RecordingMonitor.h"
+#include "tests/support/RecordingObserver.h"
 
 #include <string>
 #include <vector>
@@ -40,8 +39,7 @@ class ScriptedFunction : public Function {
   public:
     explicit ScriptedFunction(const Configuration& config);
     void AppendWorkArea2Fields(OutputFieldList&) const override {}
-    bool ProcessRecord(BatchRun& run, const Row& row, const ColumnTypes& types,
-                       std::uint32_t recordId) override;
+    void FillWorkArea1(const Row& row) override;
     std::vector<ColumnSetting> ColumnSettings() const override { return {{"TestColumn", 0}}; }
 };
 

@@ -98,17 +98,26 @@ void VisitFunction1E(Configuration& c, std::int32_t houseNumberKind) {
 // Gives every value and flag of the configuration a value of its own, derived from `base`.
 void FillDistinct(Configuration& c, int base) {
     int i = 0;
+    // Appended piece by piece: GCC 12 at -O3 takes "x" + std::string for an overlapping copy
+    // (-Werror=restrict, a false positive).
+    const auto text = [&](char prefix) {
+        std::string value(1, prefix);
+        value += std::to_string(base);
+        value += '_';
+        value += std::to_string(i);
+        return value;
+    };
     c.ForEachSetting([&](const char*, auto& item) {
         ++i;
         using Item = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<Item, IntSetting>) {
             item = {base * 1000 + i, base + 2};
         } else if constexpr (std::is_same_v<Item, StringSetting>) {
-            item = {"s" + std::to_string(base) + "_" + std::to_string(i), base + 2};
+            item = {text('s'), base + 2};
         } else if constexpr (std::is_same_v<Item, std::int32_t>) {
             item = base + 2;
         } else {
-            item = "c" + std::to_string(base) + "_" + std::to_string(i);
+            item = text('c');
         }
     });
 }

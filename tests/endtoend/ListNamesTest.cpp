@@ -39,17 +39,16 @@ TEST(ListNames, TheListSettingNamesTheListOnlyWhenItsOptionIsOn) {
         Configuration config;
         config.FunctionId = {c.FunctionId, 1};
         config.*c.Name = {"Their List", 1};
-        const Function* engine = SelectFunction(config);
+        std::unique_ptr<Function> engine = MakeFunction(config);
         ASSERT_NE(engine, nullptr);
         EXPECT_EQ(engine->ListNames(), std::vector<std::string>{});
 
         // Any nonzero value turns a check box option on, as OpenLists reads it.
         config.*c.Option = {2, 1};
-        engine = SelectFunction(config);
+        engine = MakeFunction(config);
         EXPECT_EQ(engine->ListNames(),
                   c.WritesList ? std::vector<std::string>{"Their List"} : std::vector<std::string>{});
     }
-    CurrentFunction().reset();
 }
 
 // The other function's list option does not turn on a list: 3 and 3C each read their own.
@@ -59,10 +58,9 @@ TEST(ListNames, FunctionsThreeAndThreeCReadTheirOwnOption) {
     config.F3AuxSegmentsTable = {"Three", 1};
     config.F3cAuxSegmentsTable = {"ThreeC", 1};
     config.FunctionId = {"F3C", 1};
-    EXPECT_EQ(SelectFunction(config)->ListNames(), std::vector<std::string>{});
+    EXPECT_EQ(MakeFunction(config)->ListNames(), std::vector<std::string>{});
     config.F3cOutputAuxSegments = {1, 1};
-    EXPECT_EQ(SelectFunction(config)->ListNames(), std::vector<std::string>{"ThreeC"});
-    CurrentFunction().reset();
+    EXPECT_EQ(MakeFunction(config)->ListNames(), std::vector<std::string>{"ThreeC"});
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "tests/engines/EngineHarness.h"
 
-#include "batch/EngineCall.h"
 #include "batch/WorkArea1.h"
 
 #include <algorithm>
@@ -43,19 +42,19 @@ std::string Request(const std::vector<std::pair<std::size_t, std::string>>& byte
     return request;
 }
 
-bool ListMonitor::PumpAndCheckCancel() {
-    if (RecordingMonitor::PumpAndCheckCancel()) {
-        return true;
-    }
+void ListMonitor::Pump() {
+    RecordingObserver::Pump();
     const int calls = Replies().Calls;
     if (CancelAtListRow == 0 || calls == 0) {
-        return false;
+        return;
     }
     if (calls != seenCalls_) {
         seenCalls_ = calls;
         pumpsSinceCall_ = 0;
     }
-    return ++pumpsSinceCall_ >= CancelAtListRow;
+    if (++pumpsSinceCall_ >= CancelAtListRow) {
+        Cancel.Request();
+    }
 }
 
 EngineJob::EngineJob(Database database) {
@@ -73,7 +72,6 @@ EngineJob::EngineJob(Database database) {
     if (!connection.Open(connectionString, diag)) {
         throw std::runtime_error("cannot connect: " + diag.Message);
     }
-    Engine() = &ScriptedEngine;
     Replies() = {};
     InputTable = UniqueName("Input");
     ListTable = UniqueName("List");
@@ -100,8 +98,8 @@ void EngineJob::CreateInput(const std::vector<std::string>& columns,
 }
 
 bool EngineJob::Run(Function& function) {
-    BatchRun run(connection, config, output, monitor, prompter);
-    return run.Start(function);
+    Job job(connection, config, output, prompter, function, Engine);
+    return job.Run(monitor, monitor.Cancel).End == JobEnd::Completed;
 }
 
 std::vector<std::vector<std::string>> EngineJob::TableRows(const std::string& table,

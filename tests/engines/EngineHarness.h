@@ -2,11 +2,12 @@
 // What the engine suites share: a geocoding engine that answers from a script, a prompter with a fixed
 // answer, a monitor that can cancel inside a row's list, and a job on a real database.
 
-#include "batch/BatchRun.h"
-#include "odbc/Odbc.h"
+#include "batch/EngineCall.h"
 #include "batch/Prompter.h"
+#include "job/Job.h"
+#include "odbc/Odbc.h"
 #include "tests/support/QueryRows.h"
-#include "tests/support/RecordingMonitor.h"
+#include "tests/support/RecordingObserver.h"
 #include "tests/support/TestDatabases.h"
 
 #include <cstddef>
@@ -57,11 +58,11 @@ class AnsweringPrompter : public Prompter {
 };
 
 // Cancels at the n-th pump after an engine call, that is before the n-th list row of that row.
-class ListMonitor : public RecordingMonitor {
+class ListMonitor : public RecordingObserver {
   public:
     int CancelAtListRow = 0; // 0 never
 
-    bool PumpAndCheckCancel() override;
+    void Pump() override;
 
   private:
     int seenCalls_ = 0;
@@ -78,6 +79,7 @@ class EngineJob {
     // Creates the input table with text columns and the given rows.
     void CreateInput(const std::vector<std::string>& columns,
                      const std::vector<std::vector<std::string>>& rows);
+    // Runs the engine with EngineCall; true when the job completed.
     bool Run(Function& function);
     std::vector<Row> Query(const std::string& sql) { return QueryRows(connection, sql); }
     // A table's rows in insertion order, trailing blanks of CHAR columns removed (drivers differ there).
@@ -91,6 +93,7 @@ class EngineJob {
     OutputConfiguration output;
     ListMonitor monitor;
     AnsweringPrompter prompter;
+    EngineCall Engine = &ScriptedEngine;
     std::string InputTable;
     std::string ListTable;
 };

@@ -431,7 +431,7 @@ class Function3Job : public ::testing::Test {
         job.config.F3AuxSegmentsTable = {job.ListTable, 1};
         job.config.F3cOutputAuxSegments = {1, 1};
         job.config.F3cAuxSegmentsTable = {job.ListTable, 1};
-        Engine() = &EngineAnsweringBorough;
+        job.Engine = &EngineAnsweringBorough;
     }
 
     void CreateInput(std::size_t rows) {

@@ -166,13 +166,13 @@ TEST(PropertyEngineSelection, EachIdentifierGetsItsEngineAndWorkArea2) {
     for (const Case& c : cases) {
         Configuration config;
         config.FunctionId = {c.FunctionId, 1};
-        Function* engine = SelectFunction(config);
+        const std::unique_ptr<Function> made = MakeFunction(config);
+        Function* engine = made.get();
         ASSERT_NE(engine, nullptr) << c.FunctionId;
         EXPECT_TRUE(c.IsRightClass(engine)) << c.FunctionId;
         EXPECT_EQ(engine->WorkArea2Size(), c.WorkArea2Size) << c.FunctionId;
         EXPECT_TRUE(engine->PassWorkArea2()) << c.FunctionId;
     }
-    CurrentFunction().reset();
 }
 
 } // namespace

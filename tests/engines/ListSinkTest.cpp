@@ -1,4 +1,4 @@
-#include "engines/ListSink.h"
+#include "sinks/ListSink.h"
 
 #include "tests/engines/EngineHarness.h"
 
@@ -63,7 +63,8 @@ TEST(ListStatementTest, CreateAndInsertTextsQuoteTheNameAndKeepTheTabs) {
 class ListSinkTableTest : public ::testing::TestWithParam<EngineJob::Database> {
   protected:
     ListSinkTableTest()
-        : job(GetParam()), run(job.connection, job.config, job.output, job.monitor, job.prompter) {}
+        : job(GetParam()), run(job.connection, job.config, job.output, job.monitor, job.prompter,
+                               job.monitor.Cancel, job.Engine) {}
 
     ListDefinition List() {
         ListDefinition list = NodeList(job.ListTable);
@@ -72,18 +73,18 @@ class ListSinkTableTest : public ::testing::TestWithParam<EngineJob::Database> {
     }
 
     EngineJob job;
-    BatchRun run;
+    RunContext run;
     ListSink sink;
 };
 
 TEST_P(ListSinkTableTest, ReplacesAnExistingTableAndWritesRowsWithValuesUnchanged) {
     job.connection.Execute("CREATE TABLE " + odbc::QuoteIdentifier(job.ListTable) + " (Old INTEGER)");
 
-    ASSERT_TRUE(sink.Open(run, List()));
+    ASSERT_NO_THROW(sink.Open(run, List()));
     const std::string_view first[] = {"7", "1", "O'Br\"n"};
     const std::string_view second[] = {"8", "2", "       "};
-    ASSERT_TRUE(sink.WriteRow(run, first));
-    ASSERT_TRUE(sink.WriteRow(run, second));
+    ASSERT_NO_THROW(sink.WriteRow(run, first));
+    ASSERT_NO_THROW(sink.WriteRow(run, second));
     EXPECT_TRUE(sink.Close(run));
 
     const std::vector<std::string> expected = {
@@ -92,7 +93,6 @@ TEST_P(ListSinkTableTest, ReplacesAnExistingTableAndWritesRowsWithValuesUnchange
     EXPECT_EQ(job.monitor.Messages, expected);
     const std::vector<std::vector<std::string>> rows = {{"7", "1", "O'Br\"n"}, {"8", "2", ""}};
     EXPECT_EQ(job.TableRows(job.ListTable, "1"), rows);
-    EXPECT_FALSE(run.JobAborted());
 }
 
 TEST_P(ListSinkTableTest, RefusedDropEndsTheJob) {
@@ -101,16 +101,13 @@ TEST_P(ListSinkTableTest, RefusedDropEndsTheJob) {
     job.connection.Execute("CREATE VIEW " + odbc::QuoteIdentifier(job.ListTable) + " AS SELECT * FROM " +
                            odbc::QuoteIdentifier(job.InputTable));
 
-    EXPECT_FALSE(sink.Open(run, List()));
+    EXPECT_THROW(sink.Open(run, List()), JobStopped);
 
-    EXPECT_TRUE(run.JobAborted());
-    ASSERT_GE(job.monitor.Messages.size(), 6u);
+    ASSERT_EQ(job.monitor.Messages.size(), 4u);
     EXPECT_EQ(job.monitor.Messages[0], "Deleting old table " + job.ListTable + "...");
     EXPECT_EQ(job.monitor.Messages[1], "The database did not allow the deletion of the table.");
     EXPECT_EQ(job.monitor.Messages[2], "Here is the error message that it returned:");
     EXPECT_FALSE(job.monitor.Messages[3].empty());
-    EXPECT_EQ(job.monitor.Messages[4], "");
-    EXPECT_EQ(job.monitor.Messages[5], "The batch job was aborted before having completed.");
 }
 
 TEST_P(ListSinkTableTest, RefusedCreateEndsTheJob) {
@@ -119,26 +116,23 @@ TEST_P(ListSinkTableTest, RefusedCreateEndsTheJob) {
     job.connection.Execute("CREATE INDEX " + odbc::QuoteIdentifier(job.ListTable) + " ON " +
                            odbc::QuoteIdentifier(job.InputTable) + " (A)");
 
-    EXPECT_FALSE(sink.Open(run, List()));
+    EXPECT_THROW(sink.Open(run, List()), JobStopped);
 
-    EXPECT_TRUE(run.JobAborted());
-    ASSERT_GE(job.monitor.Messages.size(), 6u);
+    ASSERT_EQ(job.monitor.Messages.size(), 4u);
     EXPECT_EQ(job.monitor.Messages[0], "Creating new Node Table " + job.ListTable + "...");
     EXPECT_EQ(job.monitor.Messages[1], "The database did not allow the creation of the table.");
     EXPECT_EQ(job.monitor.Messages[2], "Here is the error message that it returned:");
     EXPECT_FALSE(job.monitor.Messages[3].empty());
-    EXPECT_EQ(job.monitor.Messages[5], "The batch job was aborted before having completed.");
 }
 
 TEST_P(ListSinkTableTest, RefusedInsertIsReportedWithTheDiagnosticAndEndsTheJob) {
-    ASSERT_TRUE(sink.Open(run, List()));
+    ASSERT_NO_THROW(sink.Open(run, List()));
     job.connection.Execute("DROP TABLE " + odbc::QuoteIdentifier(job.ListTable));
     job.monitor.Messages.clear();
 
     const std::string_view row[] = {"1", "1", "N"};
-    EXPECT_FALSE(sink.WriteRow(run, row));
+    EXPECT_THROW(sink.WriteRow(run, row), JobStopped);
 
-    EXPECT_TRUE(run.JobAborted());
     ASSERT_GE(job.monitor.Messages.size(), 4u);
     EXPECT_EQ(job.monitor.Messages[0], "The database did not allow the addition of a record.");
     EXPECT_EQ(job.monitor.Messages[1], "Here is the error message that it returned:");
@@ -148,13 +142,12 @@ TEST_P(ListSinkTableTest, RefusedInsertIsReportedWithTheDiagnosticAndEndsTheJob)
 }
 
 TEST_P(ListSinkTableTest, CancelBeforeARowEndsTheJobAndWritesNothing) {
-    ASSERT_TRUE(sink.Open(run, List()));
+    ASSERT_NO_THROW(sink.Open(run, List()));
     job.monitor.CancelAtPump = 1;
 
     const std::string_view row[] = {"1", "1", "N"};
-    EXPECT_FALSE(sink.WriteRow(run, row));
+    EXPECT_THROW(sink.WriteRow(run, row), JobStopped);
 
-    EXPECT_TRUE(run.JobAborted());
     EXPECT_TRUE(run.CancelRequested());
     sink.Close(run);
     EXPECT_TRUE(job.TableRows(job.ListTable, "1").empty());
@@ -168,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Databases, ListSinkTableTest,
 
 class ListSinkFileTest : public ::testing::Test {
   protected:
-    ListSinkFileTest() : run(job.connection, job.config, job.output, job.monitor, job.prompter) {
+    ListSinkFileTest()
+        : run(job.connection, job.config, job.output, job.monitor, job.prompter, job.monitor.Cancel,
+              job.Engine) {
         job.output.WriteToTextFiles = 1;
     }
 
@@ -180,7 +175,7 @@ class ListSinkFileTest : public ::testing::Test {
     }
 
     EngineJob job;
-    BatchRun run;
+    RunContext run;
     ListSink sink;
 };
 
@@ -188,11 +183,11 @@ TEST_F(ListSinkFileTest, AsksForTheFileAndWritesOneQuotedLinePerRow) {
     const std::string path = job.directory.File("nodes.txt");
     job.prompter.Answer = path;
 
-    ASSERT_TRUE(sink.Open(run, List("held.txt")));
+    ASSERT_NO_THROW(sink.Open(run, List("held.txt")));
     const std::string_view first[] = {"7", "1", "A\"B'C  "};
     const std::string_view second[] = {"7", "2", ""};
-    ASSERT_TRUE(sink.WriteRow(run, first));
-    ASSERT_TRUE(sink.WriteRow(run, second));
+    ASSERT_NO_THROW(sink.WriteRow(run, first));
+    ASSERT_NO_THROW(sink.WriteRow(run, second));
     ASSERT_TRUE(sink.Close(run));
 
     EXPECT_EQ(ReadFile(path), "\"7\",\"1\",\"A\"\"B'C  \"\n\"7\",\"2\",\"\"\n");
@@ -209,20 +204,17 @@ TEST_F(ListSinkFileTest, AsksForTheFileAndWritesOneQuotedLinePerRow) {
 TEST_F(ListSinkFileTest, CancelledSaveDialogEndsTheJob) {
     job.prompter.Answer.reset();
 
-    EXPECT_FALSE(sink.Open(run, List("held.txt")));
+    EXPECT_THROW(sink.Open(run, List("held.txt")), JobStopped);
 
-    EXPECT_TRUE(run.JobAborted());
-    ASSERT_GE(job.monitor.Messages.size(), 2u);
-    EXPECT_EQ(job.monitor.Messages[0], "");
-    EXPECT_EQ(job.monitor.Messages[1], "The batch job was aborted before having completed.");
+    // The cancelled dialog says nothing itself; the job's end follows.
+    EXPECT_TRUE(job.monitor.Messages.empty());
 }
 
 TEST_F(ListSinkFileTest, FileThatCannotBeCreatedIsReportedWithItsCauseInBase8) {
     job.prompter.Answer = job.directory.Path().string(); // a directory: EISDIR, 21, is 25 in base 8
 
-    EXPECT_FALSE(sink.Open(run, List("")));
+    EXPECT_THROW(sink.Open(run, List("")), JobStopped);
 
-    EXPECT_TRUE(run.JobAborted());
     ASSERT_GE(job.monitor.Messages.size(), 2u);
     EXPECT_EQ(job.monitor.Messages[0], "Could not open F2 Auxiliary Node file.");
     EXPECT_EQ(job.monitor.Messages[1], "25");
@@ -231,13 +223,19 @@ TEST_F(ListSinkFileTest, FileThatCannotBeCreatedIsReportedWithItsCauseInBase8) {
 TEST_F(ListSinkFileTest, FullDiskIsReportedNotTakenForSuccess) {
     ASSERT_TRUE(std::filesystem::exists("/dev/full"));
     job.prompter.Answer = "/dev/full";
-    ASSERT_TRUE(sink.Open(run, List("")));
+    ASSERT_NO_THROW(sink.Open(run, List("")));
     job.monitor.Messages.clear();
 
     // A line longer than any buffer fails at once; a short one fails when it is flushed at the latest.
     const std::string longValue(1 << 20, 'x');
     const std::string_view row[] = {"1", "1", longValue};
-    const bool written = sink.WriteRow(run, row) && sink.Close(run);
+    bool written = true;
+    try {
+        sink.WriteRow(run, row);
+        written = sink.Close(run);
+    } catch (const JobStopped&) {
+        written = false;
+    }
 
     EXPECT_FALSE(written);
     ASSERT_GE(job.monitor.Messages.size(), 2u);

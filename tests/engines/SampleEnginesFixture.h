@@ -20,7 +20,7 @@ class SampleEnginesFixture : public ::testing::Test {
         for (const samples::Table& table : samples::SampleTables::Build()) {
             samples::WriteTable(db, table);
         }
-        BindQelgeo();
+        job.Engine = QelgeoCall();
     }
 
     void Use(const char* functionId, const char* table) {

@@ -69,7 +69,7 @@ TEST_F(StreetListsOnPostgres, AuxiliarySegmentsOfFunction3C) {
     job.config.F3cOutputAuxSegments = {1, 1};
     job.config.F3cAuxSegmentsTable = {job.ListTable, 1};
     CreateInput(1);
-    Engine() = &EngineAnsweringBorough;
+    job.Engine = &EngineAnsweringBorough;
     test::Reply reply;
     reply.WorkArea2 = {{103, "G"}, {133, "0012345"}, {306, "0002"}, {310, "0000001"}, {317, "0000002"}};
     test::Replies().Replies = {reply};

@@ -1,4 +1,4 @@
-#include "batch/TextFile.h"
+#include "sinks/TextFile.h"
 
 #include <cerrno>
 #include <cstdio>

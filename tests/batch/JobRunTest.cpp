@@ -13,9 +13,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-class BatchRunTest : public ::testing::Test {
+class JobRunTest : public ::testing::Test {
   protected:
-    BatchRunTest() : job(SqliteConnectionString(dir.File("job.sqlite"))) {
+    JobRunTest() : job(SqliteConnectionString(dir.File("job.sqlite"))) {
         job.Execute("CREATE TABLE \"Addr\" (\"name\" VARCHAR(40), \"num\" INTEGER)");
         job.config.InputTableName = {"Addr", 1};
     }
@@ -40,7 +40,7 @@ class BatchRunTest : public ::testing::Test {
     JobHarness job;
 };
 
-TEST_F(BatchRunTest, JudgesReturnCodesAndRoutesRows) {
+TEST_F(JobRunTest, JudgesReturnCodesAndRoutesRows) {
     struct Case {
         int rejectWarnings;
         const char* outputIds;
@@ -75,7 +75,7 @@ TEST_F(BatchRunTest, JudgesReturnCodesAndRoutesRows) {
     }
 }
 
-TEST_F(BatchRunTest, TextLinesCarryCodesRecordIdsAndQuotedValues) {
+TEST_F(JobRunTest, TextLinesCarryCodesRecordIdsAndQuotedValues) {
     job.Execute("INSERT INTO \"Addr\" VALUES ('O''NEIL \"X\"', 7)");
     job.Execute("INSERT INTO \"Addr\" VALUES ('  BAD  ', NULL)");
     UseTextFiles();
@@ -97,12 +97,12 @@ TEST_F(BatchRunTest, TextLinesCarryCodesRecordIdsAndQuotedValues) {
                             "Output Table " + job.output.OutputTableName + " generated.",
                             "Error Table " + job.output.ErrorTableName + " generated.",
                             StartsWith("Elapsed time is 0 days, 00 hours, 00 minutes, and ")));
-    EXPECT_EQ(job.monitor.Buttons, WizardButtons::BackFinish);
-    EXPECT_EQ(job.monitor.ProgressRange, 2u);
+    EXPECT_EQ(job.monitor.Outcome->End, JobEnd::Completed);
+    EXPECT_EQ(job.monitor.ProgressRangeSeen, 2u);
     EXPECT_EQ(job.monitor.ProgressSteps, 2u);
 }
 
-TEST_F(BatchRunTest, OneBPassesOnEitherReturnCodeAndItsErrorRecordsCarryBoth) {
+TEST_F(JobRunTest, OneBPassesOnEitherReturnCodeAndItsErrorRecordsCarryBoth) {
     job.config.FunctionId = {"F1B", 1};
     AddRows(4);
     job.output.RejectWarnings = 1;
@@ -127,7 +127,7 @@ TEST_F(BatchRunTest, OneBPassesOnEitherReturnCodeAndItsErrorRecordsCarryBoth) {
     EXPECT_EQ(ErrorFile(), "\"EE\",\"B\",\"EF\",\"C\",\"1\",\"N3\",\"30\"\n");
 }
 
-TEST_F(BatchRunTest, MaximumOfRejectsEndsTheJobAfterTheRowThatReachesIt) {
+TEST_F(JobRunTest, MaximumOfRejectsEndsTheJobAfterTheRowThatReachesIt) {
     struct Case {
         int maxRejects;
         std::uint32_t rowsRead;
@@ -153,11 +153,11 @@ TEST_F(BatchRunTest, MaximumOfRejectsEndsTheJobAfterTheRowThatReachesIt) {
         EXPECT_EQ(m[m.size() - 4], "Correct rejects or uncheck the ENABLE MAX REJECTS button and re-run");
         EXPECT_EQ(m[m.size() - 3], "");
         EXPECT_EQ(m[m.size() - 2], "The batch job was aborted before having completed.");
-        EXPECT_EQ(job.monitor.Buttons, WizardButtons::BackOnly);
+        EXPECT_EQ(job.monitor.Outcome->End, JobEnd::Aborted);
     }
 }
 
-TEST_F(BatchRunTest, CancelFinishesTheCurrentRowAndEndsTheJob) {
+TEST_F(JobRunTest, CancelFinishesTheCurrentRowAndEndsTheJob) {
     AddRows(6);
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
     job.monitor.CancelAtStep = 2;
@@ -171,12 +171,13 @@ TEST_F(BatchRunTest, CancelFinishesTheCurrentRowAndEndsTheJob) {
     EXPECT_EQ(m[m.size() - 3], "");
     EXPECT_EQ(m[m.size() - 2], "The batch job was aborted by the user.");
     EXPECT_THAT(m.back(), StartsWith("Elapsed time is "));
-    EXPECT_EQ(job.monitor.Buttons, WizardButtons::BackOnly);
-    EXPECT_FALSE(job.monitor.CancelEnabled);
-    EXPECT_TRUE(job.monitor.StartEnabled);
+    ASSERT_TRUE(job.monitor.Outcome);
+    EXPECT_EQ(job.monitor.Outcome->End, JobEnd::Cancelled);
+    EXPECT_EQ(job.monitor.Outcome->RowsProcessed, 2u);
+    EXPECT_FALSE(job.monitor.Running);
 }
 
-TEST_F(BatchRunTest, OutputThatCannotReachTheDiskIsNoCompleteJob) {
+TEST_F(JobRunTest, OutputThatCannotReachTheDiskIsNoCompleteJob) {
     AddRows(3);
     UseTextFiles();
     job.output.OutputTableName = "/dev/full";
@@ -193,7 +194,7 @@ TEST_F(BatchRunTest, OutputThatCannotReachTheDiskIsNoCompleteJob) {
     EXPECT_EQ(at[3], "The batch job was aborted before having completed.");
 }
 
-TEST_F(BatchRunTest, EmptyInputTableEndsTheJob) {
+TEST_F(JobRunTest, EmptyInputTableEndsTheJob) {
     UseTextFiles();
     EXPECT_FALSE(job.Run());
     const auto& m = job.monitor.Messages;
@@ -204,7 +205,7 @@ TEST_F(BatchRunTest, EmptyInputTableEndsTheJob) {
     EXPECT_EQ(TheScript().Calls, 0);
 }
 
-TEST_F(BatchRunTest, FailingDropShowsTheDriverTextWithoutState) {
+TEST_F(JobRunTest, FailingDropShowsTheDriverTextWithoutState) {
     AddRows(1);
     job.output.OutputTableExists = true; // flagged, but there is no such table
     EXPECT_FALSE(job.Run());
@@ -220,7 +221,7 @@ TEST_F(BatchRunTest, FailingDropShowsTheDriverTextWithoutState) {
     EXPECT_EQ(TheScript().Calls, 0);
 }
 
-TEST_F(BatchRunTest, CreationFailureEchoesTheStatementInPiecesOfEighty) {
+TEST_F(JobRunTest, CreationFailureEchoesTheStatementInPiecesOfEighty) {
     AddRows(1);
     job.Execute("CREATE TABLE \"TRAQOut\" (x INTEGER)"); // exists, but not flagged
     job.output.OutputTableName = "TRAQOut";
@@ -246,14 +247,11 @@ TEST_F(BatchRunTest, CreationFailureEchoesTheStatementInPiecesOfEighty) {
 
 // The column query of the input table asks for a cancel before every fetch, also before the one that finds
 // no more columns; a cancel there ends the job before the error table is made or the lists are opened.
-TEST_F(BatchRunTest, CancelBeforeTheLastColumnFetchEndsThePreparation) {
+TEST_F(JobRunTest, CancelBeforeTheLastColumnFetchEndsThePreparation) {
     class ListRecordingFunction : public ScriptedFunction {
       public:
         using ScriptedFunction::ScriptedFunction;
-        bool OpenLists(BatchRun&) override {
-            listsOpened = true;
-            return true;
-        }
+        void OpenLists(RunContext&) override { listsOpened = true; }
         bool listsOpened = false;
     };
     struct Case {
@@ -272,9 +270,9 @@ TEST_F(BatchRunTest, CancelBeforeTheLastColumnFetchEndsThePreparation) {
         job.monitor.Pumps = 0;
         job.monitor.CancelAtPump = c.cancelAtPump;
         ListRecordingFunction function(job.config);
-        BatchRun run(job.connection, job.config, job.output, job.monitor, job.prompter);
+        Job run(job.connection, job.config, job.output, job.prompter, function, &ScriptedQelgeo);
 
-        EXPECT_FALSE(run.Start(function));
+        EXPECT_EQ(run.Run(job.monitor, job.monitor.Cancel).End, JobEnd::Cancelled);
 
         EXPECT_FALSE(function.listsOpened);
         EXPECT_EQ(job.monitor.Pumps, c.cancelAtPump);
@@ -296,7 +294,7 @@ TEST_F(BatchRunTest, CancelBeforeTheLastColumnFetchEndsThePreparation) {
 
 // An input column that is no longer in the input table leaves its column definition unfinished, so the
 // output table is not created with a column of no type.
-TEST_F(BatchRunTest, OutputFieldOfAVanishedColumnFailsTheCreation) {
+TEST_F(JobRunTest, OutputFieldOfAVanishedColumnFailsTheCreation) {
     AddRows(1);
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2),
                                  InputField("Addr", "gone", 1, SQL_VARCHAR)};
@@ -314,7 +312,7 @@ TEST_F(BatchRunTest, OutputFieldOfAVanishedColumnFailsTheCreation) {
     EXPECT_EQ(TheScript().Calls, 0);
 }
 
-TEST_F(BatchRunTest, SecondStartReplacesTheTablesAndCountsFromOne) {
+TEST_F(JobRunTest, SecondStartReplacesTheTablesAndCountsFromOne) {
     AddRows(3);
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
     SetAnswers({{"00"}, {"00"}, {"77"}});
@@ -330,7 +328,7 @@ TEST_F(BatchRunTest, SecondStartReplacesTheTablesAndCountsFromOne) {
     EXPECT_EQ(job.Query("SELECT \"BadRecordId\" FROM \"TRAQErr\""), (std::vector<Row>{{"3"}}));
 }
 
-TEST_F(BatchRunTest, ErrorsOnlyCreatesNoOutputTableAndWritesNoOutput) {
+TEST_F(JobRunTest, ErrorsOnlyCreatesNoOutputTableAndWritesNoOutput) {
     AddRows(2);
     job.output.OutputType = output_type::ErrorsOnly;
     SetAnswers({{"00"}, {"55"}});
@@ -342,7 +340,7 @@ TEST_F(BatchRunTest, ErrorsOnlyCreatesNoOutputTableAndWritesNoOutput) {
     EXPECT_EQ(job.Query("SELECT COUNT(*) FROM \"TRAQErr\""), (std::vector<Row>{{"1"}}));
 }
 
-TEST_F(BatchRunTest, ColumnSettingOutsideTheTableEndsTheJobBeforeTheFirstRow) {
+TEST_F(JobRunTest, ColumnSettingOutsideTheTableEndsTheJobBeforeTheFirstRow) {
     AddRows(1);
     UseTextFiles();
     job.output.SelectedFields = {InputField("Addr", "gone", 3, SQL_VARCHAR)};
@@ -355,9 +353,8 @@ TEST_F(BatchRunTest, ColumnSettingOutsideTheTableEndsTheJobBeforeTheFirstRow) {
 }
 
 TEST(ElapsedTimeText, FormatsDaysHoursMinutesSeconds) {
-    EXPECT_EQ(BatchRun::ElapsedTimeText(3725),
-              "Elapsed time is 0 days, 01 hours, 02 minutes, and 05 seconds.");
-    EXPECT_EQ(BatchRun::ElapsedTimeText(2 * 86400 + 59),
+    EXPECT_EQ(ElapsedTimeText(3725), "Elapsed time is 0 days, 01 hours, 02 minutes, and 05 seconds.");
+    EXPECT_EQ(ElapsedTimeText(2 * 86400 + 59),
               "Elapsed time is 2 days, 00 hours, 00 minutes, and 59 seconds.");
 }
 

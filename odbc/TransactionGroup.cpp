@@ -1,18 +1,21 @@
-#include "batch/CommitPolicy.h"
+#include "odbc/TransactionGroup.h"
 
-namespace qeltraq {
+namespace qeltraq::odbc {
 
-void CommitPolicy::Begin(const odbc::Connection& connection) {
-    connection_ = nullptr;
-    pending_ = 0;
-    odbc::Diagnostic ignored;
+TransactionGroup::TransactionGroup(const Connection& connection) {
+    Diagnostic ignored;
     if (connection.SetAutoCommit(false, ignored)) {
         connection_ = &connection;
         groupStart_ = std::chrono::steady_clock::now();
     }
 }
 
-bool CommitPolicy::RowWritten(odbc::Diagnostic& diag) {
+TransactionGroup::~TransactionGroup() {
+    Diagnostic ignored;
+    End(ignored);
+}
+
+bool TransactionGroup::RowWritten(Diagnostic& diag) {
     if (connection_ == nullptr) {
         return true;
     }
@@ -23,7 +26,7 @@ bool CommitPolicy::RowWritten(odbc::Diagnostic& diag) {
     return Commit(diag);
 }
 
-bool CommitPolicy::Commit(odbc::Diagnostic& diag) {
+bool TransactionGroup::Commit(Diagnostic& diag) {
     if (connection_ == nullptr) {
         return true;
     }
@@ -32,15 +35,15 @@ bool CommitPolicy::Commit(odbc::Diagnostic& diag) {
     return connection_->Commit(diag);
 }
 
-bool CommitPolicy::End(odbc::Diagnostic& diag) {
+bool TransactionGroup::End(Diagnostic& diag) {
     if (connection_ == nullptr) {
         return true;
     }
     const bool committed = Commit(diag);
-    odbc::Diagnostic ignored;
+    Diagnostic ignored;
     connection_->SetAutoCommit(true, ignored);
     connection_ = nullptr;
     return committed;
 }
 
-} // namespace qeltraq
+} // namespace qeltraq::odbc

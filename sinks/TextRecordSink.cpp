@@ -1,64 +1,50 @@
-#include "batch/TextRecordSink.h"
+#include "sinks/TextRecordSink.h"
 
-#include "batch/BatchRun.h"
-#include "batch/SqlValue.h"
+#include "sinks/SqlValue.h"
 
 #include <cstring>
 
 namespace qeltraq {
 
-bool TextRecordSink::OpenFile(TextFile& file, const std::string& path, const char* failure,
+void TextRecordSink::OpenFile(TextFile& file, const std::string& path, const char* failure,
                               const char* opened) {
     int error = 0;
     if (!file.Open(path, error)) {
         run_.AddMessage(failure);
         run_.AddMessage(OctalCause(error));
-        run_.EndJob();
-        return false;
+        run_.Stop();
     }
     run_.AddMessage(opened + path);
     run_.AddMessage("");
-    return true;
 }
 
-bool TextRecordSink::Prepare() {
+void TextRecordSink::Prepare() {
     const OutputConfiguration& output = run_.Output();
-    if (!OpenFile(outputFile_, output.OutputTableName, "Could not open output file.",
-                  "Opened output file ") ||
-        !OpenFile(errorFile_, output.ErrorTableName, "Could not open error file.", "Opened error file ")) {
-        return false;
-    }
-    std::vector<odbc::ColumnInfo> columns;
-    if (!run_.QueryInputColumns(columns)) {
-        return false;
-    }
-    for (const odbc::ColumnInfo& column : columns) {
-        if (!run_.ContinueUnlessCancelled()) {
-            return false;
-        }
+    OpenFile(outputFile_, output.OutputTableName, "Could not open output file.", "Opened output file ");
+    OpenFile(errorFile_, output.ErrorTableName, "Could not open error file.", "Opened error file ");
+    for (const odbc::ColumnInfo& column : run_.QueryInputColumns()) {
+        run_.CheckCancel();
         run_.AddInputColumn(column.DataType);
     }
     // The user may also cancel before the fetch that finds no more columns.
-    return run_.ContinueUnlessCancelled();
+    run_.CheckCancel();
 }
 
 void TextRecordSink::ReportWriteFailure(const TextFile& file, int error) {
     run_.AddMessage("Could not write to file " + file.Path() + ".");
     run_.AddMessage(std::string("Error:") + std::strerror(error));
-    run_.EndJob();
 }
 
-bool TextRecordSink::WriteLine(TextFile& file) {
+void TextRecordSink::WriteLine(TextFile& file) {
     line_ += '\n';
     int error = 0;
     if (!file.Write(line_, error)) {
         ReportWriteFailure(file, error);
-        return false;
+        run_.Stop();
     }
-    return true;
 }
 
-bool TextRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
+void TextRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
     line_.clear();
     AppendQuoted(line_, std::to_string(recordId));
     for (const OutputFieldPtr& field : run_.Output().SelectedFields) {
@@ -75,10 +61,10 @@ bool TextRecordSink::WriteOutput(const Function& function, const Row& row, std::
             break;
         }
     }
-    return WriteLine(outputFile_);
+    WriteLine(outputFile_);
 }
 
-bool TextRecordSink::WriteError(const Function& function, const Row& row, std::uint32_t recordId) {
+void TextRecordSink::WriteError(const Function& function, const Row& row, std::uint32_t recordId) {
     line_.clear();
     AppendQuoted(line_, function.Field1(wa1::GRC));
     line_ += ',';
@@ -96,7 +82,7 @@ bool TextRecordSink::WriteError(const Function& function, const Row& row, std::u
         line_ += ',';
         AppendQuoted(line_, value);
     }
-    return WriteLine(errorFile_);
+    WriteLine(errorFile_);
 }
 
 bool TextRecordSink::Finish() {

@@ -6,7 +6,7 @@
 //
 // How an engine uses it:
 //
-//   bool MyEngine::OpenLists(BatchRun& run) {
+//   bool MyEngine::OpenLists(RunContext& run) {
 //       if (listOptionOff) return true;
 //       ListDefinition list;
 //       list.Name = Config().MyListTable.Value;            // table name, or the file name the job holds
@@ -16,20 +16,21 @@
 //       list.FunctionId = FunctionId();
 //       return list_.Open(run, std::move(list));            // table or file, by WriteToTextFiles
 //   }
-//   bool MyEngine::CloseLists(BatchRun& run) { return list_.Close(run); }
+//   bool MyEngine::CloseLists(RunContext& run) { return list_.Close(run); }
 //
 //   // after the common part accepted the row, per entry:
 //   const std::string id = std::to_string(recordId);
 //   const std::string_view values[] = {id, WorkAreaText(WorkArea2(), 250, 7), ...};
-//   if (!list_.WriteRow(run, values)) return false;       // checks Cancel first; ends the job on failure
+//   list_.WriteRow(run, values);                          // checks Cancel first; stops the run on failure
 //
 // Values are given as text in column order, numbers in decimal. The table form binds them as parameters
 // of one INSERT prepared once per run (numbers as integers, text as character data); the text form writes
 // every value between double quotes, a double quote inside doubled, and ends the line with one line feed.
-// Every failure has been reported in the message list and the job ended by the time a call returns false.
+// Every failure is reported in the message list and then stops the run (JobStopped).
 
+#include "batch/RunContext.h"
 #include "odbc/PreparedStatement.h"
-#include "batch/TextFile.h"
+#include "sinks/TextFile.h"
 
 #include <cstddef>
 #include <span>
@@ -38,8 +39,6 @@
 #include <vector>
 
 namespace qeltraq {
-
-class BatchRun;
 
 // The caption of the prompts that name the application rather than leaving the monitor's own.
 inline constexpr const char* ApplicationName = "Qeltraq Corvel Edition";
@@ -83,20 +82,20 @@ std::size_t ListCount(std::string_view text, std::size_t room);
 class ListSink {
   public:
     // Prepares the list for a run: the list file when the run writes text files, else the list table.
-    bool Open(BatchRun& run, ListDefinition list);
+    void Open(RunContext& run, ListDefinition list);
     // Drops an existing table of the name and creates it anew.
-    bool CreateListTable(BatchRun& run, ListDefinition list);
+    void CreateListTable(RunContext& run, ListDefinition list);
     // Shows the prompt and the save dialog and creates the chosen file.
-    bool OpenListFile(BatchRun& run, ListDefinition list);
+    void OpenListFile(RunContext& run, ListDefinition list);
 
     // Checks Cancel, then writes one row in the form chosen when the list was opened.
-    bool WriteRow(BatchRun& run, std::span<const std::string_view> values);
-    bool WriteListRowToTable(BatchRun& run, std::span<const std::string_view> values);
-    bool WriteListRowToText(BatchRun& run, std::span<const std::string_view> values);
+    void WriteRow(RunContext& run, std::span<const std::string_view> values);
+    void WriteListRowToTable(RunContext& run, std::span<const std::string_view> values);
+    void WriteListRowToText(RunContext& run, std::span<const std::string_view> values);
 
     // Closes the list file if one is open (a table needs nothing). False, with a message, when data still
     // buffered could not be written; it never ends the job, since it runs while a job ends.
-    bool Close(BatchRun& run);
+    bool Close(RunContext& run);
 
     bool IsOpen() const { return mode_ != Mode::Closed; }
     const ListDefinition& Definition() const { return list_; }
@@ -105,7 +104,7 @@ class ListSink {
     enum class Mode { Closed, Table, Text };
 
     void Reset(ListDefinition list);
-    void ReportFileFailure(BatchRun& run, const std::string& first, int error);
+    void ReportFileFailure(RunContext& run, const std::string& first, int error);
 
     ListDefinition list_;
     Mode mode_ = Mode::Closed;

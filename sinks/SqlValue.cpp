@@ -1,4 +1,4 @@
-#include "batch/SqlValue.h"
+#include "sinks/SqlValue.h"
 
 #include <cstring>
 #include <string>

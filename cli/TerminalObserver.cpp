@@ -1,4 +1,4 @@
-#include "cli/TerminalMonitor.h"
+#include "cli/TerminalObserver.h"
 
 #include <atomic>
 #include <csignal>
@@ -10,59 +10,63 @@ namespace {
 
 std::atomic<int> interrupts{0};
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
     if (interrupts.fetch_add(1) >= 1) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
     }
 }
 
 } // namespace
 
 void InstallInterruptHandler() {
-    std::signal(SIGINT, OnInterrupt);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal, OnInterrupt);
+    }
 }
 
 bool InterruptRequested() {
     return interrupts.load() > 0;
 }
 
-TerminalMonitor::TerminalMonitor(std::ostream& out, std::ostream& err, bool showProgress)
-    : out_(out), err_(err), showProgress_(showProgress), started_(std::chrono::steady_clock::now()) {}
+TerminalObserver::TerminalObserver(std::ostream& out, std::ostream& err, bool showProgress,
+                                   CancelToken& cancel)
+    : out_(out), err_(err), showProgress_(showProgress), cancel_(cancel),
+      started_(std::chrono::steady_clock::now()) {}
 
-TerminalMonitor::~TerminalMonitor() {
+TerminalObserver::~TerminalObserver() {
     ClearProgress();
 }
 
-void TerminalMonitor::ClearProgress() {
+void TerminalObserver::ClearProgress() {
     if (progressShown_) {
         err_ << "\r\033[K" << std::flush;
         progressShown_ = false;
     }
 }
 
-void TerminalMonitor::AddMessage(const std::string& text) {
+void TerminalObserver::Message(const std::string& text) {
     ClearProgress();
     out_ << text << '\n' << std::flush;
     DrawProgress(true);
 }
 
-void TerminalMonitor::SetProgressRange(std::uint32_t count) {
+void TerminalObserver::ProgressRange(std::uint32_t count) {
     range_ = count;
     position_ = 0;
     started_ = std::chrono::steady_clock::now();
 }
 
-void TerminalMonitor::SetProgressPosition(std::uint32_t position) {
+void TerminalObserver::ProgressPosition(std::uint32_t position) {
     position_ = position;
 }
 
-void TerminalMonitor::StepProgress() {
+void TerminalObserver::ProgressStep() {
     ++position_;
     DrawProgress(false);
 }
 
-void TerminalMonitor::DrawProgress(bool force) {
+void TerminalObserver::DrawProgress(bool force) {
     if (!showProgress_ || range_ == 0 || position_ == 0) {
         return;
     }
@@ -82,11 +86,13 @@ void TerminalMonitor::DrawProgress(bool force) {
     progressShown_ = true;
 }
 
-bool TerminalMonitor::PumpAndCheckCancel() {
-    return InterruptRequested();
+void TerminalObserver::Pump() {
+    if (InterruptRequested()) {
+        cancel_.Request();
+    }
 }
 
-void TerminalMonitor::Alert(const std::string& text, const std::string& caption) {
+void TerminalObserver::Alert(const std::string& text, const std::string& caption) {
     ClearProgress();
     err_ << (caption.empty() ? std::string() : caption + ": ") << text << '\n' << std::flush;
 }

@@ -1,10 +1,10 @@
-#include "engines/ListSink.h"
+#include "sinks/ListSink.h"
 
-#include "batch/BatchRun.h"
 #include "odbc/Catalog.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/Identifier.h"
-#include "batch/SqlValue.h"
+#include "sinks/SqlValue.h"
+#include "sinks/TableMaker.h"
 
 #include <algorithm>
 #include <utility>
@@ -92,84 +92,56 @@ void ListSink::Reset(ListDefinition list) {
     list_ = std::move(list);
 }
 
-bool ListSink::Open(BatchRun& run, ListDefinition list) {
-    if (run.Output().WriteToTextFiles != 0) {
-        return OpenListFile(run, std::move(list));
+void ListSink::Open(RunContext& run, ListDefinition list) {
+    if (run.TextMode()) {
+        OpenListFile(run, std::move(list));
+    } else {
+        CreateListTable(run, std::move(list));
     }
-    return CreateListTable(run, std::move(list));
 }
 
-bool ListSink::CreateListTable(BatchRun& run, ListDefinition list) {
+void ListSink::CreateListTable(RunContext& run, ListDefinition list) {
     Reset(std::move(list));
-    const odbc::Connection& connection = run.Connection();
-
-    if (TableExists(connection, list_.Name)) {
-        run.AddMessage("Deleting old table " + list_.Name + "...");
-        try {
-            connection.Execute("DROP TABLE " + odbc::QuoteIdentifier(list_.Name));
-        } catch (const odbc::DatabaseError& error) {
-            run.AddMessage("The database did not allow the deletion of the table.");
-            run.AddMessage(ReturnedText);
-            run.AddMessage(error.what());
-            run.EndJob();
-            return false;
-        }
-        run.AddMessage("Table deleted.");
-        run.AddMessage("");
+    if (TableExists(run.Connection(), list_.Name)) {
+        DropTable(run, list_.Name);
     }
-
     if (!list_.CreatingMessage.empty()) {
         run.AddMessage(list_.CreatingMessage);
     }
-    try {
-        connection.Execute(CreateListTableText(list_));
-    } catch (const odbc::DatabaseError& error) {
-        run.AddMessage("The database did not allow the creation of the table.");
-        run.AddMessage(ReturnedText);
-        run.AddMessage(error.what());
-        run.EndJob();
-        return false;
-    }
-    run.AddMessage("Table Created.");
-    run.AddMessage("");
+    CreateTable(run, CreateListTableText(list_), {.Created = "Table Created."});
     mode_ = Mode::Table;
-    return true;
 }
 
-bool ListSink::OpenListFile(BatchRun& run, ListDefinition list) {
+void ListSink::OpenListFile(RunContext& run, ListDefinition list) {
     Reset(std::move(list));
     if (!list_.AlertText.empty()) {
-        run.Monitor().Alert(list_.AlertText, list_.AlertCaption);
+        run.Alert(list_.AlertText, list_.AlertCaption);
     }
     const std::optional<std::string> path =
-        run.Prompts().ChooseSaveFile("Text Files (*.txt)|*.txt||", "*.txt", list_.Name);
+        run.ChooseSaveFile("Text Files (*.txt)|*.txt||", "*.txt", list_.Name);
     if (!path) {
-        run.EndJob();
-        return false;
+        run.Stop();
     }
     int error = 0;
     if (!file_.Open(*path, error)) {
         ReportFileFailure(run, "Could not open " + list_.FunctionId + " " + list_.FileKind + ".", error);
-        run.EndJob();
-        return false;
+        run.Stop();
     }
     run.AddMessage("Opened " + list_.FunctionId + " " + list_.FileKind + " " + *path);
     run.AddMessage("");
     mode_ = Mode::Text;
-    return true;
 }
 
-bool ListSink::WriteRow(BatchRun& run, std::span<const std::string_view> values) {
-    if (!run.ContinueUnlessCancelled()) {
-        return false;
-    }
+void ListSink::WriteRow(RunContext& run, std::span<const std::string_view> values) {
+    run.CheckCancel();
     if (mode_ == Mode::Text) {
-        return WriteListRowToText(run, values);
+        WriteListRowToText(run, values);
+    } else {
+        WriteListRowToTable(run, values);
     }
-    return WriteListRowToTable(run, values);
 }
 
-bool ListSink::WriteListRowToTable(BatchRun& run, std::span<const std::string_view> values) {
+void ListSink::WriteListRowToTable(RunContext& run, std::span<const std::string_view> values) {
     odbc::Diagnostic diag;
     bool written = false;
     if (values.size() == list_.Columns.size() &&
@@ -187,26 +159,23 @@ bool ListSink::WriteListRowToTable(BatchRun& run, std::span<const std::string_vi
         run.AddMessage("The database did not allow the addition of a record.");
         run.AddMessage(ReturnedText);
         run.AddDiagnostic(diag, false);
-        run.EndJob();
-        return false;
+        run.Stop();
     }
-    return run.RowWritten();
+    run.RowWritten();
 }
 
-bool ListSink::WriteListRowToText(BatchRun& run, std::span<const std::string_view> values) {
+void ListSink::WriteListRowToText(RunContext& run, std::span<const std::string_view> values) {
     int error = 0;
     if (!file_.Write(ListLine(values), error)) {
         ReportFileFailure(run, "Could not write to " + list_.FunctionId + " " + list_.FileKind + ".", error);
         // Reported once: the job end that follows closes the list again and must not repeat it.
         int ignored = 0;
         file_.Close(ignored);
-        run.EndJob();
-        return false;
+        run.Stop();
     }
-    return true;
 }
 
-bool ListSink::Close(BatchRun& run) {
+bool ListSink::Close(RunContext& run) {
     mode_ = Mode::Closed;
     insert_ = odbc::PreparedStatement{};
     int error = 0;
@@ -217,7 +186,7 @@ bool ListSink::Close(BatchRun& run) {
     return true;
 }
 
-void ListSink::ReportFileFailure(BatchRun& run, const std::string& first, int error) {
+void ListSink::ReportFileFailure(RunContext& run, const std::string& first, int error) {
     run.AddMessage(first);
     run.AddMessage(OctalCause(error));
 }

@@ -1,7 +1,7 @@
-#include "batch/TableRecordSink.h"
+#include "sinks/TableRecordSink.h"
 
-#include "batch/BatchRun.h"
-#include "batch/SqlValue.h"
+#include "sinks/SqlValue.h"
+#include "sinks/TableMaker.h"
 
 #include <algorithm>
 
@@ -37,54 +37,13 @@ std::string Placeholders(std::size_t count) {
 
 } // namespace
 
-bool TableRecordSink::DropIfFlagged(bool exists, const std::string& name) {
-    if (!exists) {
-        return true;
-    }
-    run_.AddMessage("Deleting old table " + name + "...");
-    try {
-        run_.Connection().Execute("DROP TABLE " + odbc::QuoteIdentifier(name));
-    } catch (const odbc::DatabaseError& error) {
-        run_.AddMessage("The database did not allow the deletion of the table.");
-        run_.AddMessage(ReturnedLine);
-        run_.AddMessage(error.what());
-        run_.EndJob();
-        return false;
-    }
-    run_.AddMessage("Table deleted.");
-    run_.AddMessage("");
-    return true;
-}
-
-bool TableRecordSink::ExecuteCreate(const std::string& statement, bool echoStatement) {
-    try {
-        run_.Connection().Execute(statement);
-    } catch (const odbc::DatabaseError& error) {
-        run_.AddMessage("The database did not allow the creation of the table.");
-        run_.AddMessage(ReturnedLine);
-        run_.AddMessage(error.what());
-        if (echoStatement) {
-            for (std::size_t at = 0; at < statement.size() && at < 400; at += 80) {
-                run_.AddMessage(statement.substr(at, 80));
-            }
-        }
-        run_.EndJob();
-        return false;
-    }
-    run_.AddMessage("Table created.");
-    run_.AddMessage("");
-    return true;
-}
-
-bool TableRecordSink::CreateOutputTable() {
+void TableRecordSink::CreateOutputTable() {
     const OutputConfiguration& output = run_.Output();
     run_.AddMessage("Creating new Output Table " + output.OutputTableName + "...");
     std::string statement =
         "CREATE TABLE " + odbc::QuoteIdentifier(output.OutputTableName) + " (RecordId INTEGER";
     for (const OutputFieldPtr& field : output.SelectedFields) {
-        if (!run_.ContinueUnlessCancelled()) {
-            return false;
-        }
+        run_.CheckCancel();
         statement += ", ";
         if (field->WorkArea != 0) {
             statement += odbc::QuoteIdentifier(field->Name) + " CHAR(" +
@@ -99,8 +58,7 @@ bool TableRecordSink::CreateOutputTable() {
         if (!odbc::ListColumns(run_.Connection(), run_.Config().InputTableName.Value, columns, diag)) {
             run_.AddMessage("Couldn't get type info for field " + columnName);
             run_.AddDiagnostic(diag, true);
-            run_.EndJob();
-            return false;
+            run_.Stop();
         }
         const auto found = std::find_if(columns.begin(), columns.end(), [&](const odbc::ColumnInfo& column) {
             return column.Name == columnName;
@@ -113,10 +71,10 @@ bool TableRecordSink::CreateOutputTable() {
                          : std::string("\"");
     }
     statement += ")";
-    return ExecuteCreate(statement, true);
+    CreateTable(run_, statement, {.EchoStatement = true});
 }
 
-bool TableRecordSink::CreateErrorTable() {
+void TableRecordSink::CreateErrorTable() {
     const std::string& name = run_.Output().ErrorTableName;
     run_.AddMessage("Creating new Error Table " + name + "...");
     std::string statement =
@@ -126,48 +84,45 @@ bool TableRecordSink::CreateErrorTable() {
         statement += ",\"GRC2\" CHAR(2),\"ReasonCode2\" CHAR(2)";
     }
     statement += ",\"BadRecordId\" INTEGER";
-    std::vector<odbc::ColumnInfo> columns;
-    if (!run_.QueryInputColumns(columns)) {
-        return false;
-    }
-    for (const odbc::ColumnInfo& column : columns) {
-        if (!run_.ContinueUnlessCancelled()) {
-            return false;
-        }
+    for (const odbc::ColumnInfo& column : run_.QueryInputColumns()) {
+        run_.CheckCancel();
         statement += ", " + odbc::QuoteIdentifier(column.Name) + " " + TypeDefinition(column);
         run_.AddInputColumn(column.DataType);
     }
     // The user may also cancel before the fetch that finds no more columns.
-    if (!run_.ContinueUnlessCancelled()) {
-        return false;
-    }
+    run_.CheckCancel();
     statement += ")";
-    return ExecuteCreate(statement, false);
+    CreateTable(run_, statement, {});
 }
 
-bool TableRecordSink::Prepare() {
+void TableRecordSink::Prepare() {
     outputInsert_ = {};
     errorInsert_ = {};
-    OutputConfiguration& output = run_.Output();
-    const bool errorsOnly = output.OutputType == output_type::ErrorsOnly;
-    if (!DropIfFlagged(output.OutputTableExists, output.OutputTableName) || !run_.ContinueUnlessCancelled() ||
-        !DropIfFlagged(output.ErrorTableExists, output.ErrorTableName) || !run_.ContinueUnlessCancelled()) {
-        return false;
+    const OutputConfiguration& output = run_.Output();
+    if (output.OutputTableExists) {
+        DropTable(run_, output.OutputTableName);
     }
-    if (!errorsOnly && !CreateOutputTable()) {
-        return false;
+    run_.CheckCancel();
+    if (output.ErrorTableExists) {
+        DropTable(run_, output.ErrorTableName);
     }
-    return run_.ContinueUnlessCancelled() && CreateErrorTable() && run_.ContinueUnlessCancelled();
+    run_.CheckCancel();
+    if (output.OutputType != output_type::ErrorsOnly) {
+        CreateOutputTable();
+    }
+    run_.CheckCancel();
+    CreateErrorTable();
+    run_.CheckCancel();
 }
 
 void TableRecordSink::ReportInsertFailure(const std::string& firstLine, const odbc::Diagnostic& diag) {
     run_.AddMessage(firstLine);
     run_.AddMessage(ReturnedLine);
     run_.AddDiagnostic(diag, false);
-    run_.EndJob();
+    run_.Stop();
 }
 
-bool TableRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
+void TableRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
     const OutputConfiguration& output = run_.Output();
     odbc::Diagnostic diag;
     if (!outputInsert_) {
@@ -176,7 +131,6 @@ bool TableRecordSink::WriteOutput(const Function& function, const Row& row, std:
         if (!outputInsert_.Prepare(run_.Connection(), sql, diag)) {
             ReportInsertFailure(
                 "The database did not allow the allocation of a handle for the addition of a record.", diag);
-            return false;
         }
     }
     recordIdText_ = std::to_string(recordId);
@@ -200,12 +154,11 @@ bool TableRecordSink::WriteOutput(const Function& function, const Row& row, std:
     }
     if (!outputInsert_.Execute(parameters_, diag)) {
         ReportInsertFailure("The database did not allow the addition of a record.", diag);
-        return false;
     }
-    return run_.RowWritten();
+    run_.RowWritten();
 }
 
-bool TableRecordSink::WriteError(const Function& function, const Row& row, std::uint32_t recordId) {
+void TableRecordSink::WriteError(const Function& function, const Row& row, std::uint32_t recordId) {
     odbc::Diagnostic diag;
     const ColumnTypes& types = run_.InputColumnTypes();
     if (!errorInsert_) {
@@ -214,7 +167,6 @@ bool TableRecordSink::WriteError(const Function& function, const Row& row, std::
                                 " VALUES (" + Placeholders(count) + ")";
         if (!errorInsert_.Prepare(run_.Connection(), sql, diag)) {
             ReportInsertFailure("The database did not allow the addition of an error record.", diag);
-            return false;
         }
     }
     recordIdText_ = std::to_string(recordId);
@@ -231,9 +183,8 @@ bool TableRecordSink::WriteError(const Function& function, const Row& row, std::
     }
     if (!errorInsert_.Execute(parameters_, diag)) {
         ReportInsertFailure("The database did not allow the addition of an error record.", diag);
-        return false;
     }
-    return run_.RowWritten();
+    run_.RowWritten();
 }
 
 } // namespace qeltraq

@@ -4,7 +4,7 @@
 // engine's lists, counts and reads every row of the input table, hands each row to the engine, honours
 // cancel and the maximum number of rejects, and reports through an observer. It ends in one place.
 //
-//   Job job(connection, config, output, prompter);          // engine call: the bound Qelgeo
+//   Job job(connection, config, output, prompter);          // engine call: Qelgeo of the engine library
 //   JobCheck check = job.Check();                          // problems, tables that would be replaced, ...
 //   if (check.CanRun()) { JobOutcome outcome = job.Run(observer, cancel); }
 //
@@ -36,24 +36,28 @@ struct JobCheck {
     std::vector<std::string> ListNames;
     // The output fields as settled: the available fields of the output type, or the matched "Custom" list.
     OutputFieldList Fields;
+    // The input table's columns, in the column order of the run (empty when the table does not exist).
+    std::vector<odbc::ColumnInfo> InputColumns;
 
     bool CanRun() const { return Problems.empty(); }
 };
 
-class JobRun;
-
 class Job {
   public:
-    // The engine call defaults to Qelgeo of the engine library.
+    // Makes the engine of the configuration's function identifier. The engine call defaults to Qelgeo of
+    // the engine library.
     Job(const odbc::Connection& connection, const Configuration& config, OutputConfiguration& output,
         Prompter& prompter, EngineCall engineCall = nullptr);
+    // Runs an engine that the caller keeps (the wizard's current engine, tests).
+    Job(const odbc::Connection& connection, const Configuration& config, OutputConfiguration& output,
+        Prompter& prompter, Function& engine, EngineCall engineCall = nullptr);
     ~Job();
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
     // The job's engine; null when the function identifier is unknown (Check then says so).
-    Function* Engine() { return engine_.get(); }
-    const Function* Engine() const { return engine_.get(); }
+    Function* Engine() { return engine_; }
+    const Function* Engine() const { return engine_; }
 
     // The fields an output record can be made of for an output type, in the order the output page lists
     // them: the input columns ("Custom" only), the Work Area 1 catalogue, the engine's Work Area 2 catalogue.
@@ -65,7 +69,7 @@ class Job {
     JobCheck Check(bool settleFields = false, const std::string& tqoPath = {});
 
     // Runs the job; every message in order through the observer. The cancel token may be set from any
-    // thread; the prompter may be asked from the run's thread.
+    // thread; the observer and the prompter are called on the thread that runs the job.
     JobOutcome Run(JobObserver& observer, const CancelToken& cancel);
 
     const Configuration& Config() const { return config_; }
@@ -78,7 +82,8 @@ class Job {
     OutputConfiguration& output_;
     Prompter& prompter_;
     EngineCall engineCall_;
-    std::unique_ptr<Function> engine_;
+    std::unique_ptr<Function> ownedEngine_;
+    Function* engine_ = nullptr;
 };
 
 // "Elapsed time is ..." for a number of seconds.

@@ -1,0 +1,55 @@
+#include "job/Job.h"
+
+#include "batch/AvailableFields.h"
+#include "batch/RunContext.h"
+#include "engines/EngineFactory.h"
+#include "job/JobRun.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qeltraq {
+
+std::string ElapsedTimeText(std::int64_t seconds) {
+    seconds = std::max<std::int64_t>(seconds, 0);
+    char text[128];
+    std::snprintf(text, sizeof text, "Elapsed time is %lld days, %02d hours, %02d minutes, and %02d seconds.",
+                  static_cast<long long>(seconds / 86400), static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+Job::Job(const odbc::Connection& connection, const Configuration& config, OutputConfiguration& output,
+         Prompter& prompter, EngineCall engineCall)
+    : connection_(connection), config_(config), output_(output), prompter_(prompter),
+      engineCall_(engineCall != nullptr ? engineCall : QelgeoCall()), ownedEngine_(MakeFunction(config)),
+      engine_(ownedEngine_.get()) {}
+
+Job::Job(const odbc::Connection& connection, const Configuration& config, OutputConfiguration& output,
+         Prompter& prompter, Function& engine, EngineCall engineCall)
+    : connection_(connection), config_(config), output_(output), prompter_(prompter),
+      engineCall_(engineCall != nullptr ? engineCall : QelgeoCall()), engine_(&engine) {}
+
+Job::~Job() = default;
+
+OutputFieldList Job::AvailableFields(std::int32_t outputType) const {
+    if (engine_ == nullptr) {
+        return {};
+    }
+    return BuildAvailableFields(connection_, config_.InputTableName.Value, *engine_, outputType);
+}
+
+JobOutcome Job::Run(JobObserver& observer, const CancelToken& cancel) {
+    if (engine_ == nullptr) {
+        JobOutcome outcome;
+        observer.Started();
+        observer.Message("The job's function identifier \"" + config_.FunctionId.Value + "\" is unknown.");
+        observer.Ended(outcome);
+        return outcome;
+    }
+    RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
+    JobRun run(context, output_, *engine_, observer);
+    return run.Run();
+}
+
+} // namespace qeltraq

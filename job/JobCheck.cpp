@@ -1,0 +1,177 @@
+// The checks a job makes before a run: those of the output configuration page, the input table and its
+// columns, and the tables or files a run would replace. Each problem is a message a front end shows as it
+// sees fit (a message box, a line on standard error).
+
+#include "job/Job.h"
+
+#include "batch/AvailableFields.h"
+#include "batch/FunctionTable.h"
+#include "config/SelectedFieldsCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace qeltraq {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string UnknownFunctionText(const std::string& id) {
+    std::vector<std::string> known;
+    for (const FunctionInfo& info : FunctionTable) {
+        known.emplace_back(info.FunctionId);
+    }
+    return "The job's function identifier \"" + id + "\" is unknown; it is one of " + Joined(known) + ".";
+}
+
+std::string MissingTableText(const std::string& table, const std::vector<std::string>& tables) {
+    std::string text = "The input table " + table + " does not exist in the database.";
+    const auto similar = std::find_if(tables.begin(), tables.end(),
+                                      [&](const std::string& name) { return SameIgnoringCase(name, table); });
+    if (similar != tables.end()) {
+        text += " Did you mean " + *similar + "? Table names are compared exactly.";
+    }
+    text += tables.empty() ? " The database has no tables." : " Its tables are: " + Joined(tables) + ".";
+    return text;
+}
+
+std::string ColumnsText(const std::vector<odbc::ColumnInfo>& columns) {
+    std::string text;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(i) + " " + columns[i].Name;
+    }
+    return text;
+}
+
+// The checks of the output configuration page, in its order, with its texts.
+void CheckSinkNames(const Configuration& config, const OutputConfiguration& output,
+                    const std::vector<std::string>& lists, JobCheck& check) {
+    const bool errorsOnly = output.OutputType == output_type::ErrorsOnly;
+    if (!errorsOnly && output.SelectedFields.empty()) {
+        check.Problems.push_back("Please select at least one output field");
+        return;
+    }
+    if (output.WriteToTextFiles != 0) {
+        if (output.ErrorTableName.empty()) {
+            check.Problems.push_back("Please specify a filename for Errors.");
+        } else if (output.OutputTableName.empty()) {
+            check.Problems.push_back("Please specify a filename for Output.");
+        } else if (std::any_of(lists.begin(), lists.end(), [](const std::string& l) { return l.empty(); })) {
+            check.Problems.push_back("the job names no file for one of its lists");
+        }
+        return;
+    }
+    const std::string& input = config.InputTableName.Value;
+    if (!errorsOnly && output.OutputTableName.empty()) {
+        check.Problems.push_back("Please specify an Output Table name before proceeding.");
+    } else if (output.ErrorTableName.empty()) {
+        check.Problems.push_back("Please specify an Error Table name before proceeding.");
+    } else if (!errorsOnly && output.OutputTableName == input) {
+        check.Problems.push_back("The table name that you have requested for output is already in use by the "
+                                 "input table. Please specify a different table name.");
+    } else if (output.ErrorTableName == input) {
+        check.Problems.push_back(
+            "The table name that you have requested for error repoting is already in use "
+            "by the input table. Please specify a different table name.");
+    } else if (std::any_of(lists.begin(), lists.end(),
+                           [&](const std::string& l) { return l.empty() || l == input; })) {
+        check.Problems.push_back("the job names no usable table for one of its lists");
+    }
+}
+
+} // namespace
+
+JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
+    JobCheck check;
+    if (engine_ == nullptr) {
+        check.Problems.push_back(UnknownFunctionText(config_.FunctionId.Value));
+        return check;
+    }
+    const std::string& input = config_.InputTableName.Value;
+    const std::vector<std::string> tables = odbc::ListTables(connection_);
+    const auto exists = [&](const std::string& name) {
+        return std::find(tables.begin(), tables.end(), name) != tables.end();
+    };
+    if (!exists(input)) {
+        check.Problems.push_back(MissingTableText(input, tables));
+        return check;
+    }
+    odbc::Diagnostic diag;
+    if (!odbc::ListColumns(connection_, input, check.InputColumns, diag)) {
+        check.Problems.push_back("The columns of input table " + input + " cannot be listed: " +
+                                 odbc::StateLine(diag, false) + " " + odbc::ErrorLine(diag, false));
+        return check;
+    }
+
+    if (settleFields) {
+        bool dropped = false;
+        SettleSelectedFields(output_, AvailableFields(output_.OutputType), dropped);
+        if (dropped) {
+            check.Warnings.push_back(SelectedFieldsWarning(tqoPath));
+        }
+    }
+    check.Fields = output_.SelectedFields;
+    check.ListNames = engine_->ListNames();
+
+    const std::size_t columns = check.InputColumns.size();
+    for (const ColumnSetting& setting : engine_->ColumnSettings()) {
+        if (setting.Value < 0 || static_cast<std::size_t>(setting.Value) >= columns) {
+            check.Problems.push_back(
+                "The setting " + setting.Name + " names column position " + std::to_string(setting.Value) +
+                ", but input table " + input + " has " + std::to_string(columns) +
+                " columns. Column positions count from 0: " + ColumnsText(check.InputColumns) + ".");
+        }
+    }
+    for (const OutputFieldPtr& field : output_.SelectedFields) {
+        if (field->WorkArea == 0 &&
+            (field->ColumnNumber < 1 || static_cast<std::size_t>(field->ColumnNumber) > columns)) {
+            check.Problems.push_back("The output field " + field->Name + " names column " +
+                                     std::to_string(field->ColumnNumber) + ", but input table " + input +
+                                     " has " + std::to_string(columns) + " columns.");
+        }
+    }
+
+    CheckSinkNames(config_, output_, check.ListNames, check);
+
+    const bool errorsOnly = output_.OutputType == output_type::ErrorsOnly;
+    if (output_.WriteToTextFiles != 0) {
+        std::vector<std::string> files = {output_.OutputTableName, output_.ErrorTableName};
+        files.insert(files.end(), check.ListNames.begin(), check.ListNames.end());
+        for (const std::string& file : files) {
+            std::error_code ignored;
+            if (!file.empty() && std::filesystem::exists(file, ignored)) {
+                check.Existing.push_back(file);
+            }
+        }
+        return check;
+    }
+    output_.OutputTableExists = !errorsOnly && exists(output_.OutputTableName);
+    output_.ErrorTableExists = exists(output_.ErrorTableName);
+    if (output_.OutputTableExists) {
+        check.Existing.push_back(output_.OutputTableName);
+    }
+    if (output_.ErrorTableExists) {
+        check.Existing.push_back(output_.ErrorTableName);
+    }
+    for (const std::string& list : check.ListNames) {
+        if (exists(list)) {
+            check.Existing.push_back(list);
+        }
+    }
+    return check;
+}
+
+} // namespace qeltraq

@@ -1,0 +1,231 @@
+#include "job/JobRun.h"
+
+#include "job/Job.h"
+
+#include "batch/FetchValue.h"
+#include "odbc/Odbc.h"
+#include "sinks/TableRecordSink.h"
+#include "sinks/TextRecordSink.h"
+
+#include <string>
+
+namespace qeltraq {
+
+namespace {
+
+// Thrown after the normal finish or an ended job has reported, to leave the row loop.
+struct RunOver {};
+
+} // namespace
+
+JobRun::JobRun(RunContext& context, OutputConfiguration& output, Function& engine, JobObserver& observer)
+    : run_(context), output_(output), engine_(engine), observer_(observer) {}
+
+std::string JobRun::Elapsed() {
+    outcome_.ElapsedSeconds = std::time(nullptr) - startTime_;
+    return ElapsedTimeText(outcome_.ElapsedSeconds);
+}
+
+void JobRun::RefreshTableFlags() {
+    bool outputFound = false;
+    bool errorFound = false;
+    for (const std::string& name : odbc::ListTables(run_.Connection())) {
+        outputFound = outputFound || name == output_.OutputTableName;
+        errorFound = errorFound || name == output_.ErrorTableName;
+    }
+    output_.OutputTableExists = outputFound && output_.OutputType != output_type::ErrorsOnly;
+    output_.ErrorTableExists = errorFound;
+}
+
+void JobRun::CloseFilesAndLists() {
+    if (records_) {
+        records_->Close();
+    }
+    // What was written before the job ended stays written.
+    odbc::Diagnostic ignored;
+    run_.EndCommits(ignored);
+    engine_.CloseLists(run_);
+}
+
+void JobRun::EndJob() {
+    outcome_.End = run_.CancelRequested() ? JobEnd::Cancelled : JobEnd::Aborted;
+    run_.AddMessage("");
+    run_.AddMessage(run_.CancelRequested() ? "The batch job was aborted by the user."
+                                           : "The batch job was aborted before having completed.");
+    CloseFilesAndLists();
+    run_.AddMessage(Elapsed());
+    if (!run_.TextMode()) {
+        RefreshTableFlags();
+    }
+}
+
+void JobRun::CheckColumnSettings() {
+    const std::size_t columns = run_.InputColumnTypes().size();
+    const std::string& table = run_.Config().InputTableName.Value;
+    for (const ColumnSetting& setting : engine_.ColumnSettings()) {
+        if (setting.Value < 0 || static_cast<std::size_t>(setting.Value) >= columns) {
+            run_.AddMessage("The setting " + setting.Name + " names column position " +
+                            std::to_string(setting.Value) + ", but input table " + table + " has " +
+                            std::to_string(columns) + " columns.");
+            run_.Stop();
+        }
+    }
+    for (const OutputFieldPtr& field : output_.SelectedFields) {
+        if (field->WorkArea == 0 &&
+            (field->ColumnNumber < 1 || static_cast<std::size_t>(field->ColumnNumber) > columns)) {
+            run_.AddMessage("The output field " + field->Name + " names column " +
+                            std::to_string(field->ColumnNumber) + ", but input table " + table + " has " +
+                            std::to_string(columns) + " columns.");
+            run_.Stop();
+        }
+    }
+}
+
+void JobRun::Prepare() {
+    if (run_.TextMode()) {
+        records_ = std::make_unique<TextRecordSink>(run_);
+    } else {
+        records_ = std::make_unique<TableRecordSink>(run_);
+    }
+    run_.SetRecords(records_.get());
+    records_->Prepare();
+    CheckColumnSettings();
+    engine_.OpenLists(run_);
+    run_.BeginCommits();
+}
+
+std::uint32_t JobRun::Count() {
+    odbc::Diagnostic diag;
+    odbc::Statement statement = run_.Connection().NewStatement(diag);
+    if (!statement) {
+        run_.AddMessage("Couldn't allocate handle to count records in table.");
+        run_.AddDiagnostic(diag, true);
+        run_.Stop();
+    }
+    const std::string sql =
+        "SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(run_.Config().InputTableName.Value);
+    if (!statement.ExecuteDirect(sql, diag)) {
+        run_.AddMessage("Couldn't count records in table.");
+        run_.AddDiagnostic(diag, true);
+        run_.Stop();
+    }
+    std::uint32_t count = 0;
+    for (bool first = true;; first = false) {
+        run_.CheckCancel();
+        if (!statement.Fetch(diag)) {
+            if (first) {
+                run_.AddMessage("Couldn't fetch count of records in table.");
+                run_.AddDiagnostic(diag, true);
+                run_.Stop();
+            }
+            return count;
+        }
+        if (first) {
+            count = statement.UnsignedValue(1);
+        }
+    }
+}
+
+void JobRun::ReadRows() {
+    odbc::Diagnostic diag;
+    odbc::Statement statement = run_.Connection().NewStatement(diag);
+    if (!statement) {
+        run_.AddMessage("Couldn't allocate handlet to retrieve records from table.");
+        run_.AddDiagnostic(diag, true);
+        run_.Stop();
+    }
+    statement.RequestStaticCursor();
+    const std::string sql = "SELECT * FROM " + odbc::QuoteIdentifier(run_.Config().InputTableName.Value);
+    if (!statement.ExecuteDirect(sql, diag)) {
+        run_.AddMessage("Couldn't retrieve records from table.");
+        run_.AddDiagnostic(diag, true);
+        run_.Stop();
+    }
+
+    const ColumnTypes& types = run_.InputColumnTypes();
+    Row row(types.size());
+    std::uint32_t recordId = 1;
+    for (;;) {
+        run_.CheckCancel();
+        // A failing fetch ends the rows like their end.
+        if (!statement.Fetch(diag)) {
+            return;
+        }
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            FetchValue(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
+        }
+        ++outcome_.RowsProcessed;
+        const bool accepted = engine_.ProcessRecord(run_, row, recordId);
+        ++outcome_.RowsByCode[{std::string(engine_.Field1(wa1::GRC)),
+                               std::string(engine_.Field1(wa1::ReasonCode))}];
+        if (!accepted) {
+            ++outcome_.RowsRejected;
+        }
+        ++recordId;
+        observer_.ProgressStep();
+        if (output_.EnableMaxRejects != 0 &&
+            outcome_.RowsRejected >= static_cast<std::uint32_t>(output_.MaxRejects)) {
+            run_.AddMessage("Maximum number (" + std::to_string(outcome_.RowsRejected) +
+                            ") of rejected records reached!");
+            run_.AddMessage("Correct rejects or uncheck the ENABLE MAX REJECTS button and re-run");
+            run_.Stop();
+        }
+    }
+}
+
+void JobRun::FinishNormally() {
+    if (!records_->Finish()) {
+        run_.Stop();
+    }
+    odbc::Diagnostic diag;
+    if (!run_.EndCommits(diag)) {
+        run_.AddMessage("The database did not allow the written records to be committed.");
+        run_.AddMessage("Here is the error message that it returned:");
+        run_.AddDiagnostic(diag, false);
+        run_.Stop();
+    }
+    // A list whose last lines could not reach the disk is not a complete job.
+    if (!engine_.CloseLists(run_)) {
+        run_.Stop();
+    }
+    run_.AddMessage("");
+    run_.AddMessage("Job complete!");
+    run_.AddMessage(std::to_string(outcome_.RowsCounted) + " records were processed.");
+    run_.AddMessage("Of these, " + std::to_string(outcome_.RowsRejected) + " records were rejected.");
+    if (output_.OutputType != output_type::ErrorsOnly) {
+        run_.AddMessage("Output Table " + output_.OutputTableName + " generated.");
+    }
+    run_.AddMessage("Error Table " + output_.ErrorTableName + " generated.");
+    run_.AddMessage(Elapsed());
+    RefreshTableFlags();
+    outcome_.End = JobEnd::Completed;
+}
+
+JobOutcome JobRun::Run() {
+    startTime_ = std::time(nullptr);
+    outcome_ = JobOutcome{};
+    observer_.Started();
+    observer_.MessagesCleared();
+    observer_.ProgressPosition(0);
+    try {
+        Prepare();
+        outcome_.RowsCounted = Count();
+        const std::string& table = run_.Config().InputTableName.Value;
+        if (outcome_.RowsCounted == 0) {
+            run_.AddMessage("Error: Input Table " + table + " has no records.");
+            run_.Stop();
+        }
+        run_.AddMessage("Processing Input Table " + table + ". This table has " +
+                        std::to_string(outcome_.RowsCounted) + " records.");
+        observer_.ProgressRange(outcome_.RowsCounted);
+        run_.CheckCancel();
+        ReadRows();
+        FinishNormally();
+    } catch (const JobStopped&) {
+        EndJob();
+    }
+    observer_.Ended(outcome_);
+    return outcome_;
+}
+
+} // namespace qeltraq

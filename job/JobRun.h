@@ -1,0 +1,45 @@
+#pragma once
+// One run of a job, from Start to its end: the order of the run's steps and its messages, the job end in
+// one place. Engines and sinks report their failures and throw JobStopped; the run catches it here.
+
+#include "batch/Function.h"
+#include "batch/JobObserver.h"
+#include "batch/JobOutcome.h"
+#include "batch/RunContext.h"
+#include "config/OutputConfiguration.h"
+#include "sinks/RecordSink.h"
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+
+namespace qeltraq {
+
+class JobRun {
+  public:
+    JobRun(RunContext& context, OutputConfiguration& output, Function& engine, JobObserver& observer);
+
+    JobOutcome Run();
+
+  private:
+    void Prepare();
+    void CheckColumnSettings();
+    std::uint32_t Count();
+    // Reads and processes every row; false when the maximum of rejects ended the run.
+    void ReadRows();
+    void FinishNormally();
+    void EndJob();
+    void CloseFilesAndLists();
+    void RefreshTableFlags();
+    std::string Elapsed();
+
+    RunContext& run_;
+    OutputConfiguration& output_;
+    Function& engine_;
+    JobObserver& observer_;
+    std::unique_ptr<RecordSink> records_;
+    JobOutcome outcome_;
+    std::time_t startTime_ = 0;
+};
+
+} // namespace qeltraq

@@ -1,0 +1,42 @@
+#pragma once
+// Groups the writes of a run into transactions: a commit after at most 1,000 rows or one second, whichever
+// comes first, and whenever asked. Committing every INSERT on its own costs a disk flush per row on most
+// databases. The group's scope is the transaction: it switches the connection to manual commit when it
+// starts and commits and returns to auto-commit when it ends, so that every written row stays. A driver that
+// refuses manual commit keeps auto-commit, and then the group does nothing.
+
+#include "odbc/Connection.h"
+#include "odbc/Diagnostic.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace qeltraq::odbc {
+
+class TransactionGroup {
+  public:
+    static constexpr std::uint32_t MaxRowsPerCommit = 1000;
+    static constexpr std::chrono::milliseconds MaxTimePerCommit{1000};
+
+    explicit TransactionGroup(const Connection& connection);
+    // Ends the group; a failure of its commit is not reported here (call End to learn it).
+    ~TransactionGroup();
+    TransactionGroup(const TransactionGroup&) = delete;
+    TransactionGroup& operator=(const TransactionGroup&) = delete;
+
+    // Counts one written row; commits when the group is full or old enough.
+    bool RowWritten(Diagnostic& diag);
+    // Commits what has been written so far.
+    bool Commit(Diagnostic& diag);
+    // Commits and returns the connection to auto-commit; later calls do nothing.
+    bool End(Diagnostic& diag);
+
+    bool Grouping() const { return connection_ != nullptr; }
+
+  private:
+    const Connection* connection_ = nullptr;
+    std::uint32_t pending_ = 0;
+    std::chrono::steady_clock::time_point groupStart_;
+};
+
+} // namespace qeltraq::odbc

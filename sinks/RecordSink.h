@@ -1,0 +1,31 @@
+#pragma once
+// Where a run writes its records: the output and error tables, or the output and error text files.
+// Every failure is reported in the run's message list and then stops the run (JobStopped).
+
+#include "batch/Function.h"
+
+#include <cstdint>
+
+namespace qeltraq {
+
+class RecordSink {
+  public:
+    virtual ~RecordSink() = default;
+
+    // Drops and creates the tables, or creates the files; learns the input columns.
+    virtual void Prepare() = 0;
+    // The accepted row's output record.
+    virtual void WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) = 0;
+    // The rejected row's error record.
+    virtual void WriteError(const Function& function, const Row& row, std::uint32_t recordId) = 0;
+    // Closes the files at the normal end of a run; false after reporting a write that failed on the way to
+    // the disk.
+    virtual bool Finish() {
+        Close();
+        return true;
+    }
+    // Closes the files, if any are open, at the end of an aborted run.
+    virtual void Close() = 0;
+};
+
+} // namespace qeltraq

@@ -1,0 +1,23 @@
+#pragma once
+// Dropping and creating the tables a run writes (output, error and list tables), with the messages the run
+// shows around them. Every failure is reported and stops the run.
+
+#include "batch/RunContext.h"
+
+#include <string>
+
+namespace qeltraq {
+
+struct CreateTexts {
+    // The line after a successful creation ("Table created." or, for the lists, "Table Created.").
+    std::string Created = "Table created.";
+    // Whether a failure echoes the statement (its first 400 characters, 80 per line).
+    bool EchoStatement = false;
+};
+
+// "Deleting old table NAME...", DROP TABLE, "Table deleted." and an empty line.
+void DropTable(RunContext& run, const std::string& name);
+// CREATE TABLE, then the creation line and an empty line.
+void CreateTable(RunContext& run, const std::string& statement, const CreateTexts& texts);
+
+} // namespace qeltraq

@@ -1,0 +1,36 @@
+#pragma once
+// The output and error tables: dropped and created at the start of a run, then one INSERT per record,
+// prepared once and executed with bound parameters.
+
+#include "batch/RunContext.h"
+#include "odbc/Odbc.h"
+#include "sinks/RecordSink.h"
+
+#include <string>
+#include <vector>
+
+namespace qeltraq {
+
+class TableRecordSink : public RecordSink {
+  public:
+    explicit TableRecordSink(RunContext& run) : run_(run) {}
+
+    void Prepare() override;
+    void WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) override;
+    void WriteError(const Function& function, const Row& row, std::uint32_t recordId) override;
+    void Close() override {}
+
+  private:
+    void CreateOutputTable();
+    void CreateErrorTable();
+    [[noreturn]] void ReportInsertFailure(const std::string& firstLine, const odbc::Diagnostic& diag);
+
+    RunContext& run_;
+    bool errorTableHasSecondCodes_ = false;
+    odbc::PreparedStatement outputInsert_;
+    odbc::PreparedStatement errorInsert_;
+    std::vector<odbc::Parameter> parameters_;
+    std::string recordIdText_;
+};
+
+} // namespace qeltraq

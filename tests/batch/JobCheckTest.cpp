@@ -1,0 +1,122 @@
+// The checks a job makes before a run, as the output configuration page and qeltraq-batch ask them.
+
+#include "job/Job.h"
+#include "tests/support/TestDatabases.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace qeltraq::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class JobCheckTest : public ::testing::Test {
+  protected:
+    JobCheckTest() {
+        odbc::Diagnostic diag;
+        if (!connection.Open(SqliteConnectionString(dir.File("check.sqlite")), diag)) {
+            throw std::runtime_error(diag.Message);
+        }
+        connection.Execute("CREATE TABLE Addr (House VARCHAR(10), Street VARCHAR(40), Boro VARCHAR(2))");
+        config.InputTableName = {"Addr", 1};
+        config.FunctionId = {"F1E", 1};
+        config.F1HouseNumberColumn = {0, 1};
+        config.F1StreetColumn = {1, 1};
+        config.F1BoroughColumn = {2, 1};
+        output.OutputType = output_type::WorkArea1Only;
+        output.OutputTableName = "Out";
+        output.ErrorTableName = "Err";
+    }
+
+    JobCheck Check() {
+        Job job(connection, config, output, prompter);
+        return job.Check(true, "job.TQO");
+    }
+
+    TempDir dir;
+    odbc::Environment environment;
+    odbc::Connection connection{environment};
+    Configuration config;
+    OutputConfiguration output;
+    FixedPrompter prompter;
+};
+
+TEST_F(JobCheckTest, AJobThatCanRunSettlesItsFieldsAndNamesNothingToReplace) {
+    const JobCheck check = Check();
+    EXPECT_THAT(check.Problems, IsEmpty());
+    EXPECT_THAT(check.Existing, IsEmpty());
+    EXPECT_FALSE(check.Fields.empty());
+    EXPECT_EQ(check.Fields, output.SelectedFields);
+    EXPECT_EQ(check.InputColumns.size(), 3u);
+}
+
+TEST_F(JobCheckTest, AnInputTableThatDoesNotExistIsNamedWithTheTablesThatDo) {
+    config.InputTableName = {"addr", 1};
+    connection.Execute("CREATE TABLE Other (A INTEGER)");
+    const JobCheck check = Check();
+    ASSERT_EQ(check.Problems.size(), 1u);
+    EXPECT_EQ(check.Problems[0], "The input table addr does not exist in the database. Did you mean Addr? "
+                                 "Table names are compared exactly. Its tables are: Addr, Other.");
+}
+
+TEST_F(JobCheckTest, AColumnSettingOffTheEndSaysColumnsCountFromZero) {
+    config.F1StreetColumn = {3, 1};
+    const JobCheck check = Check();
+    ASSERT_EQ(check.Problems.size(), 1u);
+    EXPECT_EQ(check.Problems[0],
+              "The setting F1StreetColumn names column position 3, but input table Addr has 3 "
+              "columns. Column positions count from 0: 0 House, 1 Street, 2 Boro.");
+}
+
+TEST_F(JobCheckTest, AnUnknownFunctionListsTheFifteen) {
+    config.FunctionId = {"F9", 1};
+    const JobCheck check = Check();
+    ASSERT_EQ(check.Problems.size(), 1u);
+    EXPECT_EQ(check.Problems[0],
+              "The job's function identifier \"F9\" is unknown; it is one of F1, F1A, F1B, "
+              "F1E, F1N, F2, F3, F3C, F3S, FBL, FBN, FD, FDG, FDN, FAP.");
+}
+
+TEST_F(JobCheckTest, ExistingTablesAreNamedAndFlaggedForReplacement) {
+    connection.Execute("CREATE TABLE Out (A INTEGER)");
+    connection.Execute("CREATE TABLE Err (A INTEGER)");
+    const JobCheck check = Check();
+    EXPECT_THAT(check.Problems, IsEmpty());
+    EXPECT_THAT(check.Existing, ElementsAre("Out", "Err"));
+    EXPECT_TRUE(output.OutputTableExists);
+    EXPECT_TRUE(output.ErrorTableExists);
+}
+
+TEST_F(JobCheckTest, TheOutputPageChecksComeInItsOrderWithItsTexts) {
+    struct Case {
+        const char* Output;
+        const char* Error;
+        std::int32_t Type;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"", "Err", output_type::WorkArea1Only, "Please specify an Output Table name before proceeding."},
+        {"", "", output_type::ErrorsOnly, "Please specify an Error Table name before proceeding."},
+        {"Addr", "Err", output_type::WorkArea1Only,
+         "The table name that you have requested for output is already in use by the input table. Please "
+         "specify a different table name."},
+        {"Out", "Addr", output_type::WorkArea1Only,
+         "The table name that you have requested for error repoting is already in use by the input table. "
+         "Please specify a different table name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Problem);
+        output.OutputTableName = c.Output;
+        output.ErrorTableName = c.Error;
+        output.OutputType = c.Type;
+        const JobCheck check = Check();
+        ASSERT_EQ(check.Problems.size(), 1u);
+        EXPECT_EQ(check.Problems[0], c.Problem);
+    }
+}
+
+} // namespace
+} // namespace qeltraq::test
