@@ -3,10 +3,10 @@
 // configuration, the one output configuration, the database connection and the current job, which owns the
 // current engine. The start sequence (welcome box, data source loop, table check) and the exit clean-up.
 
-#include "batch/Job.h"
 #include "batch/Prompter.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
+#include "job/Job.h"
 #include "odbc/Odbc.h"
 #include "wizard/Dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "wizard/ProcessingPage.h"
 
-#include "batch/Job.h"
+#include "job/Job.h"
 #include "wizard/Application.h"
 #include "wizard/Wizard.h"
 
@@ -123,7 +123,7 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     summary_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     summaryLabel_->setBuddy(summary_);
     layout->addWidget(summaryLabel_);
-    layout->addWidget(summary_, 1);
+    layout->addWidget(summary_, 2);
 
     setTabOrder(messages_, start_);
     setTabOrder(start_, cancel_);

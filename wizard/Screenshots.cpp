@@ -1,6 +1,6 @@
 #include "wizard/Screenshots.h"
 
-#include "batch/Job.h"
+#include "job/Job.h"
 #include "wizard/Application.h"
 #include "wizard/DataSourceDialog.h"
 #include "wizard/DataSources.h"
@@ -13,8 +13,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QThread>
@@ -97,7 +97,7 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
         return 1;
     }
     Wizard wizard(application);
-    wizard.resize(660, 540);
+    wizard.resize(680, 660);
     wizard.show();
     auto* selection = wizard.PageAs<FunctionSelectionPage>(FunctionSelectionPageIndex);
     if (!options.Tqi.empty()) {

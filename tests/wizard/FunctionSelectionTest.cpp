@@ -1,7 +1,7 @@
 // The function selection page of Part 5.2 through its widgets: the first activation, the load check box and
 // Browse with their messages, Next with its checks, the job (and engine) made on Next, the way back.
 
-#include "batch/Job.h"
+#include "job/Job.h"
 #include "tests/wizard/WizardHarness.h"
 #include "wizard/FunctionSelectionPage.h"
 

@@ -2,7 +2,7 @@
 // it; a whole F1E job on the sample database run with Start; Cancel in the middle of a 100,000-row job; an
 // empty table; a save dialog asked from the job's thread shown on the window's thread.
 
-#include "batch/Job.h"
+#include "job/Job.h"
 #include "odbc/Odbc.h"
 #include "tests/support/QueryRows.h"
 #include "tests/wizard/WizardHarness.h"
@@ -159,7 +159,9 @@ TEST_F(ProcessingTest, AWholeF1EJobRunFromStart) {
         summed += Page().Summary()->topLevelItem(i)->text(2).toULongLong();
         EXPECT_THAT(Page().Summary()->topLevelItem(i)->text(3).toStdString(), HasSubstr("%"));
     }
-    EXPECT_EQ(summed, Page().LastOutcome()->RowsByCode.empty() ? 0u : std::stoul(rows));
+    EXPECT_FALSE(Page().LastOutcome()->RowsByCode.empty());
+    EXPECT_EQ(summed, std::stoul(rows));
+    EXPECT_EQ(Page().LastOutcome()->RowsRejected, std::stoul(err));
 
     // Finish ends the wizard.
     Click(wizard.FinishPushButton());
