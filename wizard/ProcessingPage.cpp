@@ -187,6 +187,10 @@ void ProcessingPage::Start() {
     thread_->start();
 }
 
+JobObserver& ProcessingPage::RunObserver() {
+    return *observer_;
+}
+
 void ProcessingPage::Cancel() {
     if (!running_) {
         return;

@@ -43,6 +43,8 @@ class ProcessingPage : public WizardPage {
     QTreeWidget* Summary() const { return summary_; }
     // The lines of the message list as the job gave them.
     QStringList MessageLines() const;
+    // The observer the page gives its jobs (its calls are expected on the job's thread).
+    JobObserver& RunObserver();
     // The outcome of the last run, once it has ended.
     const std::optional<JobOutcome>& LastOutcome() const { return outcome_; }
 

@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace qeltraq::test {
@@ -209,6 +210,45 @@ TEST_F(ProcessingTest, BackFromTheProcessingPageGoesToTheOutputPageWithNext) {
     EXPECT_TRUE(wizard.BackPushButton()->isEnabled());
     EXPECT_TRUE(wizard.NextPushButton()->isEnabled());
     EXPECT_TRUE(wizard.NextPushButton()->isVisible());
+}
+
+// An alert of a running job is a modal box on the window's thread; the job's thread waits until it is
+// dismissed. Messages sent before it are in the list by then.
+class ThreadRecordingBoxes : public ScriptedDialogs {
+  public:
+    Button MessageBox(Icon icon, const std::string& caption, const std::string& text, Buttons buttons,
+                      Button defaultButton) override {
+        askedOn = QThread::currentThread();
+        return ScriptedDialogs::MessageBox(icon, caption, text, buttons, defaultButton);
+    }
+    QThread* askedOn = nullptr;
+};
+
+TEST(ProcessingAlertTest, AnAlertFromTheJobsThreadIsShownOnTheWindowsThreadAndWaitedFor) {
+    SampleDatabase sample;
+    EnsureQtApplication();
+    ThreadRecordingBoxes dialogs;
+    dialogs.AnswerButton(Ok); // welcome
+    Application app(dialogs);
+    ASSERT_TRUE(app.Start(sample.ConnectionString()));
+    Wizard wizard(app);
+    auto* page = wizard.PageAs<ProcessingPage>(FunctionProcessingPageIndex);
+    dialogs.AnswerButton(Ok); // the alert
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        page->RunObserver().Message("before the alert");
+        page->RunObserver().Alert("SQLState:22002\n", "F3: GetFieldData");
+        done = true;
+    });
+    const bool answered = WaitFor([&] { return done.load(); }, 10000);
+    worker.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(dialogs.askedOn, QApplication::instance()->thread());
+    const auto& box = dialogs.Questions().back();
+    EXPECT_EQ(box.Caption, "F3: GetFieldData");
+    EXPECT_EQ(box.Text, "SQLState:22002\n");
+    EXPECT_EQ(box.ButtonsShown, Ok);
+    EXPECT_EQ(page->MessageLines(), QStringList{QStringLiteral("before the alert")});
 }
 
 class CancelTest : public ProcessingTest {
