@@ -189,6 +189,7 @@ bool ListSink::Close(RunContext& run) {
 void ListSink::ReportFileFailure(RunContext& run, const std::string& first, int error) {
     run.AddMessage(first);
     run.AddMessage(OctalCause(error));
+    run.AddMessage(CauseText(error));
 }
 
 } // namespace qeltraq

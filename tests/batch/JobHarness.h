@@ -4,7 +4,7 @@
 
 #include "job/Job.h"
 #include "odbc/Odbc.h"
-#include "tests/batch/ScriptedEngine.h"
+#include "tests/support/ScriptedEngine.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/RecordingObserver.h"
 

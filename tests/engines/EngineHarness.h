@@ -7,6 +7,7 @@
 #include "job/Job.h"
 #include "odbc/Odbc.h"
 #include "tests/support/QueryRows.h"
+#include "tests/support/ReplyScript.h"
 #include "tests/support/RecordingObserver.h"
 #include "tests/support/TestDatabases.h"
 
@@ -17,29 +18,6 @@
 #include <vector>
 
 namespace qeltraq::test {
-
-// One answer of the scripted engine: the return and reason codes it puts into Work Area 1, and bytes it
-// writes into Work Area 2 at given offsets.
-struct Reply {
-    std::string Grc = "00";
-    std::string Reason = " ";
-    std::string Grc2 = "  ";
-    std::string Reason2 = " ";
-    std::vector<std::pair<std::size_t, std::string>> WorkArea2;
-};
-
-struct ReplyScript {
-    std::vector<Reply> Replies;        // one per call, the last one repeated
-    std::vector<std::string> Requests; // Work Area 1 as each call received it
-    int Calls = 0;
-};
-
-// The script the engine answers from; reset by every EngineJob.
-ReplyScript& Replies();
-void ScriptedEngine(char* workArea1, char* workArea2);
-
-// A 1200-byte request of blanks with the given bytes placed at their offsets.
-std::string Request(const std::vector<std::pair<std::size_t, std::string>>& bytes);
 
 class AnsweringPrompter : public Prompter {
   public:

@@ -215,9 +215,10 @@ TEST_F(ListSinkFileTest, FileThatCannotBeCreatedIsReportedWithItsCauseInBase8) {
 
     EXPECT_THROW(sink.Open(run, List("")), JobStopped);
 
-    ASSERT_GE(job.monitor.Messages.size(), 2u);
+    ASSERT_GE(job.monitor.Messages.size(), 3u);
     EXPECT_EQ(job.monitor.Messages[0], "Could not open F2 Auxiliary Node file.");
     EXPECT_EQ(job.monitor.Messages[1], "25");
+    EXPECT_EQ(job.monitor.Messages[2], "Is a directory");
 }
 
 TEST_F(ListSinkFileTest, FullDiskIsReportedNotTakenForSuccess) {
@@ -238,9 +239,10 @@ TEST_F(ListSinkFileTest, FullDiskIsReportedNotTakenForSuccess) {
     }
 
     EXPECT_FALSE(written);
-    ASSERT_GE(job.monitor.Messages.size(), 2u);
+    ASSERT_GE(job.monitor.Messages.size(), 3u);
     EXPECT_EQ(job.monitor.Messages[0], "Could not write to F2 Auxiliary Node file.");
     EXPECT_EQ(job.monitor.Messages[1], "34"); // ENOSPC, 28
+    EXPECT_EQ(job.monitor.Messages[2], "No space left on device");
 }
 
 } // namespace

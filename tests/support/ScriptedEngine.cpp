@@ -1,4 +1,4 @@
-#include "tests/batch/ScriptedEngine.h"
+#include "tests/support/ScriptedEngine.h"
 
 #include "batch/FunctionTable.h"
 
