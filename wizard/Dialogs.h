@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qeltraq::wizard {
@@ -69,6 +70,7 @@ class ScriptedDialogs : public Dialogs {
         Buttons ButtonsShown = 0;
         Button DefaultButton = Ok;
         bool Unexpected = false;
+        std::thread::id Thread = std::this_thread::get_id(); // the thread that asked
     };
 
     // The answers: a button for a message box; a path (or nothing) for a file dialog; a connection string (or

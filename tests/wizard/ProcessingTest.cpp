@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace qeltraq::test {
@@ -249,6 +250,47 @@ TEST(ProcessingAlertTest, AnAlertFromTheJobsThreadIsShownOnTheWindowsThreadAndWa
     EXPECT_EQ(box.Text, "SQLState:22002\n");
     EXPECT_EQ(box.ButtonsShown, Ok);
     EXPECT_EQ(page->MessageLines(), QStringList{QStringLiteral("before the alert")});
+}
+
+TEST_F(ProcessingTest, AListFileOfATextModeRunIsAskedForOnTheWindowsThread) {
+    Configuration config;
+    config.InputTableName = {"Addresses", 1};
+    config.FunctionId = {"F1A", 1};
+    config.F1aHouseNumberKind = {1081, 1};
+    config.F1aHouseNumberColumn = {1, 1};
+    config.F1aStreetKind = {1088, 1};
+    config.F1aStreetColumn = {2, 1};
+    config.F1aBoroughColumn = {3, 1};
+    config.F1aBoroughKind = {1197, 1};
+    config.ExtendedListKind = {1108, 1};
+    config.OutputCompleteList = {1, 1};
+    config.ExtendedListTable = {"F1AList.txt", 1};
+    config.StreetByName = {1, 1};
+    OutputConfiguration output = AddressJobOutput("Addresses", dir.File("out.txt"), dir.File("err.txt"));
+    output.WriteToTextFiles = 1;
+    ReachProcessingPage(config, output);
+    const std::string list = dir.File("chosen-list.txt");
+    started.dialogs.Forget();
+    started.dialogs.AnswerButton(Ok); // the list's notice
+    started.dialogs.AnswerFile(list);
+    const std::thread::id windowThread = std::this_thread::get_id();
+    Click(Page().StartButton());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_THAT(Lines(Page()), Contains("Job complete!")) << Joined(Page());
+    EXPECT_THAT(Lines(Page()), Contains("Opened F1A extended data file " + list));
+    bool askedForTheFile = false;
+    for (const auto& asked : started.dialogs.Questions()) {
+        EXPECT_EQ(asked.Thread, windowThread) << asked.Caption;
+        EXPECT_FALSE(asked.Unexpected) << asked.Caption << ": " << asked.Text;
+        askedForTheFile |= asked.What == ScriptedDialogs::Kind::SaveFile;
+    }
+    EXPECT_TRUE(askedForTheFile);
+    ASSERT_GE(started.dialogs.Questions().size(), 2u);
+    EXPECT_EQ(started.dialogs.Questions()[0].Text, "Please specify a filename for the Address Range list.");
+    EXPECT_EQ(started.dialogs.Questions()[0].ButtonsShown, Ok);
+    EXPECT_EQ(started.dialogs.Questions()[1].What, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(started.dialogs.AnswersLeft(), 0u);
+    EXPECT_TRUE(std::filesystem::file_size(list) > 0);
 }
 
 class CancelTest : public ProcessingTest {
