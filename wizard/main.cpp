@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Qeltraq"));
     QApplication::setApplicationName(QStringLiteral("qeltraq"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Qeltraq Corvel Edition"));
 
     if (!shots.Directory.empty()) {
         return qeltraq::wizard::TakeScreenshots(shots, connect);
