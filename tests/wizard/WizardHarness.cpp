@@ -19,6 +19,9 @@ void EnsureQtApplication() {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // The remembered window size goes to a settings folder of this process: test processes run side by side.
+    static TempDir settings;
+    setenv("XDG_CONFIG_HOME", settings.Path().c_str(), 1);
     static int argc = 1;
     static char name[] = "wizard_tests";
     static char* argv[] = {name, nullptr};
