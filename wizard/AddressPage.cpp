@@ -71,23 +71,12 @@ AddressPage::AddressPage(Wizard& wizard, int index)
     auto* layout = new QVBoxLayout(this);
     address_ = std::make_unique<AddressGroups>(*this, data_.Address, layout);
 
-    auto* options = new QHBoxLayout;
-    if (!data_.RoadBed.empty()) {
-        roadBed_ = new QCheckBox(QStringLiteral("Select Road Bed"), this);
-        roadBed_->setObjectName(QStringLiteral("roadBed"));
-        options->addWidget(roadBed_);
-    }
-    if (!data_.ModeSwitch.empty()) {
-        modeSwitch_ = new QCheckBox(QStringLiteral("Mode Switch"), this);
-        modeSwitch_->setObjectName(QStringLiteral("modeSwitch"));
-        options->addWidget(modeSwitch_);
-    }
-    options->addStretch(1);
-    layout->addLayout(options);
-
     if (data_.Extended) {
         extended_ = std::make_unique<ExtendedDataGroup>(*this, *data_.Extended, layout);
     }
+    // The unit group and the page's own options share a row, so that the tallest page (1B) still fits the
+    // wizard's window.
+    auto* bottom = new QHBoxLayout;
     if (!data_.InputUnit.empty()) {
         auto* unit = new QGroupBox(QStringLiteral("Unit"), this);
         inputUnit_ = new QCheckBox(QStringLiteral("&Input Unit Number"), unit);
@@ -99,9 +88,24 @@ AddressPage::AddressPage(Wizard& wizard, int index)
         row->addSpacing(12);
         row->addWidget(unitLabel_);
         row->addWidget(unitList_, 1);
-        layout->addWidget(unit);
+        bottom->addWidget(unit, 1);
         connect(inputUnit_, &QCheckBox::toggled, this, &AddressPage::ApplyUnitRule);
     }
+    QBoxLayout* options = data_.InputUnit.empty() ? static_cast<QBoxLayout*>(new QHBoxLayout)
+                                                  : static_cast<QBoxLayout*>(new QVBoxLayout);
+    if (!data_.RoadBed.empty()) {
+        roadBed_ = new QCheckBox(QStringLiteral("Select Road Bed"), this);
+        roadBed_->setObjectName(QStringLiteral("roadBed"));
+        options->addWidget(roadBed_);
+    }
+    if (!data_.ModeSwitch.empty()) {
+        modeSwitch_ = new QCheckBox(QStringLiteral("Mode Switch"), this);
+        modeSwitch_->setObjectName(QStringLiteral("modeSwitch"));
+        options->addWidget(modeSwitch_);
+    }
+    bottom->addLayout(options);
+    bottom->addStretch(data_.InputUnit.empty() ? 1 : 0);
+    layout->addLayout(bottom);
     layout->addStretch(1);
 }
 

@@ -30,15 +30,16 @@ ExtendedDataGroup::ExtendedDataGroup(SetupPage& page, const ExtendedSettings& se
     modeSwitch_ = new QCheckBox(QStringLiteral("Mode Switch"), group);
     modeSwitch_->setObjectName(QStringLiteral("modeSwitch"));
 
+    // Two rows: the choices of the list, then whether and where it is written.
     auto* grid = new QGridLayout(group);
     grid->addWidget(kind_->Buttons()[0], 0, 0);
     grid->addWidget(kind_->Buttons()[1], 0, 1);
+    grid->addWidget(morv_, 0, 2);
+    grid->addWidget(modeSwitch_, 0, 3);
     grid->addWidget(completeList_, 1, 0);
     grid->addWidget(tableLabel_, 1, 1);
-    grid->addWidget(table_, 1, 2);
-    grid->addWidget(morv_, 2, 0);
-    grid->addWidget(modeSwitch_, 2, 1);
-    grid->setColumnStretch(2, 1);
+    grid->addWidget(table_, 1, 2, 1, 2);
+    grid->setColumnStretch(3, 1);
     layout->addWidget(group);
 
     page.SetListTable(completeList_, table_);

@@ -39,6 +39,7 @@ Function3Page::Function3Page(Wizard& wizard, int index) : SetupPage(wizard, inde
     kindRow->addStretch(1);
     layout->addWidget(kindGroup);
 
+    auto* streetsRow = new QHBoxLayout;
     for (std::size_t i = 0; i < streets_.size(); ++i) {
         const QString n = QString::number(i + 1);
         StreetControls& s = streets_[i];
@@ -49,16 +50,19 @@ Function3Page::Function3Page(Wizard& wizard, int index) : SetupPage(wizard, inde
         s.BoroughBox->setObjectName(QStringLiteral("street%1ExternalBorough").arg(n));
         s.BoroughList = NewColumnList(QStringLiteral("street%1BoroughColumn").arg(n));
         s.BoroughLabel = NewBuddyLabel(QStringLiteral("Borough Code"), s.BoroughList, s.Group);
-        auto* grid = new QGridLayout(s.Group);
-        grid->addWidget(s.Label, 0, 0);
-        grid->addWidget(s.List, 0, 1);
-        grid->addWidget(s.BoroughBox, 0, 2);
-        grid->addWidget(s.BoroughLabel, 1, 0);
-        grid->addWidget(s.BoroughList, 1, 1);
-        grid->setColumnStretch(1, 1);
-        layout->addWidget(s.Group);
+        // The three streets side by side, each a column of its own controls, so that the page fits the
+        // wizard's window without scrolling.
+        auto* column = new QVBoxLayout(s.Group);
+        column->addWidget(s.Label);
+        column->addWidget(s.List);
+        column->addWidget(s.BoroughBox);
+        column->addWidget(s.BoroughLabel);
+        column->addWidget(s.BoroughList);
+        streetsRow->addWidget(s.Group, 1);
         connect(s.BoroughBox, &QCheckBox::toggled, this, &Function3Page::ApplyRules);
     }
+
+    layout->addLayout(streetsRow);
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* grid = new QGridLayout(options);

@@ -36,7 +36,7 @@ QComboBox* SetupPage::NewColumnList(const QString& object) {
     // Not sorted: entry k must stay column k of the columns query.
     list->setInsertPolicy(QComboBox::NoInsert);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    list->setMinimumContentsLength(16);
+    list->setMinimumContentsLength(12);
     lists_.push_back(list);
     return list;
 }
