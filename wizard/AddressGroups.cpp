@@ -71,6 +71,17 @@ AddressGroups::AddressGroups(SetupPage& page, const AddressSettings& settings, Q
     QObject::connect(codeHasBorough_, &QCheckBox::toggled, &page, [this] { ApplyRules(); });
 }
 
+std::vector<QWidget*> AddressGroups::TabOrder() const {
+    std::vector<QWidget*> order(house_->Buttons().begin(), house_->Buttons().end());
+    order.push_back(houseList_);
+    order.insert(order.end(), street_->Buttons().begin(), street_->Buttons().end());
+    order.push_back(codeHasBorough_);
+    order.push_back(streetList_);
+    order.insert(order.end(), borough_->Buttons().begin(), borough_->Buttons().end());
+    order.push_back(boroughList_);
+    return order;
+}
+
 void AddressGroups::ApplyRules() {
     const bool freeform = house_->IsChecked("freeform");
     if (freeform && !street_->IsChecked("street_name")) {

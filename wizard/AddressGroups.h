@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QWidget;
 
 namespace qeltraq::wizard {
 
@@ -40,6 +42,9 @@ class AddressGroups {
     QComboBox* HouseNumberList() const { return houseList_; }
     QComboBox* StreetList() const { return streetList_; }
     QComboBox* BoroughList() const { return boroughList_; }
+
+    // The groups' controls in reading order, for the page's tab order.
+    std::vector<QWidget*> TabOrder() const;
 
     void Restore(Configuration& config);
     void Store(Configuration& config) const;

@@ -106,6 +106,18 @@ AddressPage::AddressPage(Wizard& wizard, int index)
     bottom->addLayout(options);
     bottom->addStretch(data_.InputUnit.empty() ? 1 : 0);
     layout->addLayout(bottom);
+
+    std::vector<QWidget*> order = address_->TabOrder();
+    if (extended_) {
+        const std::vector<QWidget*> more = extended_->TabOrder();
+        order.insert(order.end(), more.begin(), more.end());
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{inputUnit_, unitList_, roadBed_, modeSwitch_}) {
+        if (control != nullptr) {
+            order.push_back(control);
+        }
+    }
+    ChainTabOrder(order);
     layout->addStretch(1);
 }
 

@@ -50,6 +50,10 @@ ExtendedDataGroup::ExtendedDataGroup(SetupPage& page, const ExtendedSettings& se
     }
 }
 
+std::vector<QWidget*> ExtendedDataGroup::TabOrder() const {
+    return {kind_->Buttons()[0], kind_->Buttons()[1], morv_, modeSwitch_, completeList_, table_};
+}
+
 void ExtendedDataGroup::ApplyRules() {
     tableLabel_->setEnabled(completeList_->isChecked());
     table_->setEnabled(completeList_->isChecked());

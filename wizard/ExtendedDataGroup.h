@@ -6,11 +6,13 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace qeltraq::wizard {
 
@@ -35,6 +37,9 @@ class ExtendedDataGroup {
     QLineEdit* Table() const { return table_; }
     QCheckBox* Morv() const { return morv_; }
     QCheckBox* ModeSwitch() const { return modeSwitch_; }
+
+    // The group's controls in reading order, for the page's tab order.
+    std::vector<QWidget*> TabOrder() const;
 
     void Restore(Configuration& config);
     void Store(Configuration& config) const;

@@ -69,6 +69,13 @@ Function2Page::Function2Page(Wizard& wizard) : SetupPage(wizard, Function2PageIn
     layout->addWidget(options);
     layout->addStretch(1);
 
+    std::vector<QWidget*> order(kind_->Buttons().begin(), kind_->Buttons().end());
+    for (const StreetControls& s : streets_) {
+        order.insert(order.end(), {s.List, s.CodeHasBorough, s.BoroughList});
+    }
+    order.insert(order.end(), {useCompass_, compass_, auxNodes_, auxTable_});
+    ChainTabOrder(order);
+
     SetListTable(auxNodes_, auxTable_);
     connect(kind_->Group(), &QButtonGroup::idToggled, this, [this](int, bool) { ApplyRules(); });
     connect(useCompass_, &QCheckBox::toggled, this, &Function2Page::ApplyRules);

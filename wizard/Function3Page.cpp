@@ -85,6 +85,16 @@ Function3Page::Function3Page(Wizard& wizard, int index) : SetupPage(wizard, inde
     layout->addWidget(options);
     layout->addStretch(1);
 
+    std::vector<QWidget*> order(kind_->Buttons().begin(), kind_->Buttons().end());
+    for (const StreetControls& s : streets_) {
+        order.insert(order.end(), {s.List, s.BoroughBox, s.BoroughList});
+    }
+    if (compass_ != nullptr) {
+        order.push_back(compass_);
+    }
+    order.insert(order.end(), {auxSegments_, auxTable_, modeSwitch_});
+    ChainTabOrder(order);
+
     SetListTable(auxSegments_, auxTable_);
     connect(kind_->Group(), &QButtonGroup::idToggled, this, [this](int, bool) { ApplyRules(); });
     connect(auxSegments_, &QCheckBox::toggled, this, &Function3Page::ApplyRules);

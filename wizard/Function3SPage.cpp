@@ -95,6 +95,16 @@ Function3SPage::Function3SPage(Wizard& wizard) : SetupPage(wizard, Function3SPag
     layout->addWidget(options);
     layout->addStretch(1);
 
+    std::vector<QWidget*> order(kind_->Buttons().begin(), kind_->Buttons().end());
+    order.insert(order.end(),
+                 {streets_[0].List, streets_[0].BoroughBox, streets_[0].BoroughList, streets_[1].List,
+                  streets_[1].BoroughBox, streets_[2].List, streets_[2].BoroughBox, fullStretch_});
+    for (const CompassControls& c : compass_) {
+        order.insert(order.end(), {c.Box, c.List});
+    }
+    order.insert(order.end(), {realStreets_, roadBed_, intersections_, table_});
+    ChainTabOrder(order);
+
     SetListTable(intersections_, table_);
     connect(kind_->Group(), &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) {

@@ -60,6 +60,10 @@ FunctionBLPage::FunctionBLPage(Wizard& wizard) : SetupPage(wizard, FunctionBLPag
     extended_ = std::make_unique<ExtendedDataGroup>(
         *this, ExtendedSettings{"ExtendedListKind", "MorvDataRequest", "ExtendedModeSwitch", true}, layout);
     layout->addStretch(1);
+    std::vector<QWidget*> order{boroughCode_, fullBbl_, borough_, block_, lot_};
+    const std::vector<QWidget*> more = extended_->TabOrder();
+    order.insert(order.end(), more.begin(), more.end());
+    ChainTabOrder(order);
     connect(radios, &QButtonGroup::idToggled, this, [this](int, bool) { ApplyRules(); });
 }
 

@@ -19,6 +19,10 @@ FunctionBNPage::FunctionBNPage(Wizard& wizard) : SetupPage(wizard, FunctionBNPag
     extended_ = std::make_unique<ExtendedDataGroup>(
         *this, ExtendedSettings{"ExtendedListKind", "MorvDataRequest", "ExtendedModeSwitch", true}, layout);
     layout->addStretch(1);
+    std::vector<QWidget*> order{bin_};
+    const std::vector<QWidget*> more = extended_->TabOrder();
+    order.insert(order.end(), more.begin(), more.end());
+    ChainTabOrder(order);
 }
 
 void FunctionBNPage::Restore(Configuration& config) {

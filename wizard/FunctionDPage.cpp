@@ -47,12 +47,13 @@ FunctionDPage::FunctionDPage(Wizard& wizard, int index) : SetupPage(wizard, inde
         StreetCodeControls& s = streets_[i];
         auto* group = new QGroupBox(titles[i], this);
         auto* grid = new QGridLayout(group);
-        s.List = NewColumnList(QStringLiteral("street%1Column").arg(n));
         if (i == 0) {
+            s.List = NewColumnList(QStringLiteral("street%1Column").arg(n));
             s.Label = NewBuddyLabel(captions[i] + Digits(index), s.List, group);
             grid->addWidget(s.Label, 0, 0);
         } else {
             s.Use = new QCheckBox(captions[i] + Digits(index), group);
+            s.List = NewColumnList(QStringLiteral("street%1Column").arg(n));
             s.Use->setObjectName(QStringLiteral("useStreet%1").arg(n));
             grid->addWidget(s.Use, 0, 0);
             connect(s.Use, &QCheckBox::toggled, this, &FunctionDPage::ApplyRules);
@@ -70,6 +71,14 @@ FunctionDPage::FunctionDPage(Wizard& wizard, int index) : SetupPage(wizard, inde
         connect(s.ExternalBorough, &QCheckBox::toggled, this, &FunctionDPage::ApplyRules);
     }
     layout->addStretch(1);
+    std::vector<QWidget*> order;
+    for (const StreetCodeControls& s : streets_) {
+        if (s.Use != nullptr) {
+            order.push_back(s.Use);
+        }
+        order.insert(order.end(), {s.List, s.ExternalBorough, s.BoroughList});
+    }
+    ChainTabOrder(order);
 }
 
 void FunctionDPage::ApplyRules() {

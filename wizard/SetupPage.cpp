@@ -155,6 +155,12 @@ void EnableOrClear(QAbstractButton* button, bool enabled) {
     button->setEnabled(enabled);
 }
 
+void ChainTabOrder(const std::vector<QWidget*>& controls) {
+    for (std::size_t i = 1; i < controls.size(); ++i) {
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+    }
+}
+
 QLabel* NewBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);

@@ -74,6 +74,10 @@ class SetupPage : public WizardPage {
 // pages want a disabled option never to be stored as chosen.
 void EnableOrClear(QAbstractButton* button, bool enabled);
 
+// Sets the tab order to the order of CONTROLS (the order a person reads the page in): the controls are made
+// in group order, and a list moved into its group's layout would otherwise keep its place in the chain.
+void ChainTabOrder(const std::vector<QWidget*>& controls);
+
 // A label with its field list as buddy.
 QLabel* NewBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -339,6 +340,52 @@ TEST_F(SetupRulesTest, StreetCodesOfFunctionsDDGAndDN) {
         EXPECT_EQ(LabelOf("street1Column")->text(), QStringLiteral("First Street Code") + suffix);
         EXPECT_EQ(Box("useStreet2")->text(), QStringLiteral("Second Street Code") + suffix);
         EXPECT_EQ(Box("useStreet3")->text(), QStringLiteral("Third Street Code") + suffix);
+    }
+}
+
+} // namespace
+} // namespace qeltraq::test
+
+namespace qeltraq::test {
+namespace {
+
+// The order in which Tab visits NAMES on the current page (names not on the chain are left out).
+std::vector<std::string> TabOrderOf(QWidget* page, const std::vector<std::string>& names) {
+    std::vector<std::string> visited;
+    QWidget* w = page->nextInFocusChain();
+    for (int steps = 0; w != page && steps < 500; ++steps, w = w->nextInFocusChain()) {
+        const std::string name = w->objectName().toStdString();
+        if (std::find(names.begin(), names.end(), name) != names.end() &&
+            std::find(visited.begin(), visited.end(), name) == visited.end()) {
+            visited.push_back(name);
+        }
+    }
+    return visited;
+}
+
+TEST_F(SetupPageTest, TabFollowsThePageInReadingOrder) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"F1A",
+         {"houseNumber/address_number", "houseNumber/freeform", "houseNumberColumn", "street/street_name",
+          "streetCodeHasBorough", "streetColumn", "borough/zip_code", "boroughColumn",
+          "extendedList/address_list", "morvDataRequest", "modeSwitch", "outputCompleteList", "listTable",
+          "inputUnit", "unitColumn"}},
+        {"F3S",
+         {"streetKind/street_name", "street1Column", "street1CodeHasBorough", "street1BoroughColumn",
+          "street2Column", "street2CodeHasBorough", "street3Column", "fullStretch", "useCompass1",
+          "compass1Column", "useCompass2", "compass2Column", "realStreetsOnly", "outputIntersections",
+          "listTable"}},
+        {"FD",
+         {"street1Column", "street1ExternalBorough", "street1BoroughColumn", "useStreet2", "street2Column",
+          "street2ExternalBorough", "street2BoroughColumn", "useStreet3", "street3Column"}},
+        {"F2",
+         {"streetKind/node_id", "street1Column", "street1CodeHasBorough", "street1BoroughColumn",
+          "street2Column", "useCompass", "compassColumn", "outputAuxNodes", "listTable"}},
+    };
+    for (const auto& [function, order] : cases) {
+        SCOPED_TRACE(function);
+        OpenFresh(function);
+        EXPECT_EQ(TabOrderOf(Wiz().CurrentPage(), order), order);
     }
 }
 
