@@ -114,7 +114,8 @@ void SetupPage::RestoreColumn(QComboBox* list, const IntSetting& setting, const 
     if (setting.IsSet == 0) {
         return;
     }
-    if (setting.Value >= list->count()) {
+    // A negative index (a job saved from an empty list) names no column either.
+    if (setting.Value < 0 || setting.Value >= list->count()) {
         App().Ask().MessageBox(Icon::Exclamation, "Warning",
                                "This configuration file was set to use a column for the " + item +
                                    " that does not exist in the currently selected table.",

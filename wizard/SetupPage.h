@@ -41,7 +41,7 @@ class SetupPage : public WizardPage {
 
     Configuration& Config();
 
-    // A column setting, restored only when set: an index beyond the table's columns is warned about with
+    // A column setting, restored only when set: an index outside the table's columns is warned about with
     // ITEM ("house number", "street"...) and applied anyway, which leaves the list without a selection.
     void RestoreColumn(QComboBox* list, const IntSetting& setting, const std::string& item);
     // The selected index, -1 when the list has none.

@@ -29,7 +29,8 @@ std::string MissingColumn(const std::string& item) {
 
 class SetupStoreTest : public SetupPageTest {};
 
-// The sample table Addresses has 13 columns, so 13 and beyond are columns it lacks.
+// The sample table Addresses has 13 columns, so 13 and beyond (and -1, saved from an empty list) are columns
+// it lacks.
 struct MissingCase {
     const char* Function;
     std::function<void(Configuration&)> Set;
@@ -44,7 +45,7 @@ TEST_F(SetupStoreTest, StoredColumnsTheTableLacksAreWarnedAboutOncePerListAndSto
          [](Configuration& c) {
              c.F1HouseNumberColumn = {13, 1};
              c.F1StreetColumn = {14, 1};
-             c.F1BoroughColumn = {99, 1};
+             c.F1BoroughColumn = {-1, 1};
          },
          {"house number", "street", "borough code"},
          {"houseNumberColumn", "streetColumn", "boroughColumn"},
