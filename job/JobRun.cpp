@@ -48,6 +48,11 @@ void JobRun::CloseFilesAndLists() {
 }
 
 void JobRun::EndJob() {
+    try {
+        // What was kept before the job ended is written; a refused row is reported before the end lines.
+        run_.FlushWrites();
+    } catch (const JobStopped&) {
+    }
     outcome_.End = run_.CancelRequested() ? JobEnd::Cancelled : JobEnd::Aborted;
     run_.AddMessage("");
     run_.AddMessage(run_.CancelRequested() ? "The batch job was aborted by the user."
@@ -174,6 +179,7 @@ void JobRun::ReadRows() {
 }
 
 void JobRun::FinishNormally() {
+    run_.FlushWrites();
     if (!records_->Finish()) {
         run_.Stop();
     }

@@ -200,7 +200,9 @@ TEST_P(RunOnDatabasesTest, FailingInsertReportsTheDriverAndKeepsEarlierRows) {
     EXPECT_EQ(at[3].rfind("Error:", 0), 0u);
     EXPECT_EQ(at[4], "");
     EXPECT_EQ(at[5], "The batch job was aborted before having completed.");
-    EXPECT_EQ(TheScript().Calls, 3);
+    // Rows are written in groups, so the rest of the open group may have been read and answered before the
+    // refusal was known; no later group is read, and nothing after the refused row is written.
+    EXPECT_THAT(TheScript().Calls, ::testing::AllOf(::testing::Ge(3), ::testing::Le(5)));
     EXPECT_EQ(job.Query("SELECT RecordId FROM " + table + " ORDER BY RecordId"),
               (std::vector<Row>{{"1"}, {"2"}}));
 }
