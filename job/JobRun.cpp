@@ -3,6 +3,7 @@
 #include "job/Job.h"
 
 #include "batch/FetchValue.h"
+#include "job/InputReader.h"
 #include "odbc/Odbc.h"
 #include "sinks/TableRecordSink.h"
 #include "sinks/TextRecordSink.h"
@@ -133,18 +134,19 @@ std::uint32_t JobRun::Count() {
 
 void JobRun::ReadRows() {
     odbc::Diagnostic diag;
-    odbc::Statement statement = run_.Connection().NewStatement(diag);
-    if (!statement) {
+    InputReader reader;
+    switch (reader.Open(run_.Connection(), run_.Config().InputTableName.Value, run_.InputColumnTypes().size(),
+                        diag)) {
+    case InputReader::Opened::NoHandle:
         run_.AddMessage("Couldn't allocate handlet to retrieve records from table.");
         run_.AddDiagnostic(diag, true);
         run_.Stop();
-    }
-    statement.RequestStaticCursor();
-    const std::string sql = "SELECT * FROM " + odbc::QuoteIdentifier(run_.Config().InputTableName.Value);
-    if (!statement.ExecuteDirect(sql, diag)) {
+    case InputReader::Opened::Failed:
         run_.AddMessage("Couldn't retrieve records from table.");
         run_.AddDiagnostic(diag, true);
         run_.Stop();
+    case InputReader::Opened::Yes:
+        break;
     }
 
     const ColumnTypes& types = run_.InputColumnTypes();
@@ -153,11 +155,11 @@ void JobRun::ReadRows() {
     for (;;) {
         run_.CheckCancel();
         // A failing fetch ends the rows like their end.
-        if (!statement.Fetch(diag)) {
+        if (!reader.Fetch(diag)) {
             return;
         }
         for (std::size_t i = 0; i < types.size(); ++i) {
-            FetchValue(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
+            FetchValue(reader.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
         }
         ++outcome_.RowsProcessed;
         const bool accepted = engine_.ProcessRecord(run_, row, recordId);

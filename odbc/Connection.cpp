@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace qeltraq::odbc {
@@ -42,6 +43,40 @@ void DiscardResults(SQLHSTMT stmt) {
     }
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// psqlODBC copies the whole result of a query into memory unless it reads through a server cursor, so a
+// table of millions of rows would need gigabytes; the cursor keeps memory flat at the cost of one round
+// trip per thousand rows. A connection string that sets the option itself keeps its own choice.
+constexpr const char* PostgresCursorReads = ";UseDeclareFetch=1;Fetch=1000";
+
+bool WantsCursorReads(SQLHDBC connection, const std::string& conn) {
+    std::array<char, 256> name{};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetInfo(connection, SQL_DRIVER_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                              &length))) {
+        return false;
+    }
+    return Lower(name.data()).find("psqlodbc") != std::string::npos &&
+           Lower(conn).find("usedeclarefetch") == std::string::npos;
+}
+
+// The driver is never allowed to prompt.
+bool DriverConnect(SQLHDBC connection, std::string text, Diagnostic& diag) {
+    std::array<SQLCHAR, 1024> completed{};
+    SQLSMALLINT completedLength = 0;
+    return Succeeded(
+        Checked(SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                 completed.data(), static_cast<SQLSMALLINT>(completed.size()),
+                                 &completedLength, SQL_DRIVER_NOPROMPT),
+                SQL_HANDLE_DBC, connection, diag));
+}
+
 } // namespace
 
 Connection::Connection(const Environment& environment) {
@@ -70,14 +105,15 @@ Connection::~Connection() {
 
 bool Connection::Open(const std::string& conn, Diagnostic& diag) {
     Close();
-    std::string text = conn.find('=') == std::string::npos ? "DSN=" + conn : conn;
-    std::array<SQLCHAR, 1024> completed{};
-    SQLSMALLINT completedLength = 0;
-    const SQLRETURN rc = Checked(
-        SQLDriverConnect(Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, completed.data(),
-                         static_cast<SQLSMALLINT>(completed.size()), &completedLength, SQL_DRIVER_NOPROMPT),
-        SQL_HANDLE_DBC, Get(), diag);
-    connected_ = Succeeded(rc);
+    const std::string text = conn.find('=') == std::string::npos ? "DSN=" + conn : conn;
+    connected_ = DriverConnect(Get(), text, diag);
+    if (connected_ && WantsCursorReads(Get(), text)) {
+        SQLDisconnect(Get());
+        Diagnostic again;
+        // The driver took the string without the option a moment ago: without it is still a connection.
+        connected_ =
+            DriverConnect(Get(), text + PostgresCursorReads, again) || DriverConnect(Get(), text, diag);
+    }
     return connected_;
 }
 
