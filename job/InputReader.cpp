@@ -35,6 +35,32 @@ std::string RowIdName(const odbc::Connection& connection, const std::string& tab
     return {};
 }
 
+// True for an ordinary table of the main database: views, virtual tables and temporary tables either have no
+// row ids or ids of their own kind, and are read with the one SELECT.
+bool IsOrdinaryTable(const odbc::Connection& connection, const std::string& table) {
+    odbc::Diagnostic diag;
+    odbc::PreparedStatement query;
+    if (!query.Prepare(connection,
+                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? AND "
+                       "sql NOT LIKE 'CREATE VIRTUAL%'",
+                       diag)) {
+        return false;
+    }
+    // Bound by hand: the result is read here, and PreparedStatement closes the cursor of a query.
+    SQLHSTMT statement = query.Get();
+    SQLLEN indicator = static_cast<SQLLEN>(table.size());
+    std::string text = table;
+    if (!odbc::Succeeded(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                          std::max<SQLULEN>(text.size(), 1), 0, text.data(),
+                                          static_cast<SQLLEN>(text.size()), &indicator)) ||
+        !odbc::Succeeded(SQLExecute(statement)) || !odbc::Succeeded(SQLFetch(statement))) {
+        return false;
+    }
+    SQLINTEGER found = 0;
+    SQLLEN foundIndicator = 0;
+    return odbc::Succeeded(SQLGetData(statement, 1, SQL_C_SLONG, &found, 0, &foundIndicator)) && found == 1;
+}
+
 } // namespace
 
 bool IsSqliteDriver(const odbc::Connection& connection) {
@@ -68,7 +94,8 @@ InputReader::Opened InputReader::Open(const odbc::Connection& connection, const 
 
 bool InputReader::OpenPaged(const odbc::Connection& connection, const std::string& table) {
     // A view or a table without row ids has none to page by; it is read with the one SELECT.
-    const std::string rowId = RowIdName(connection, table);
+    const std::string rowId =
+        IsOrdinaryTable(connection, table) ? RowIdName(connection, table) : std::string();
     if (rowId.empty()) {
         return false;
     }
