@@ -29,6 +29,12 @@ class TableInsert {
 
     enum class Result { Written, PrepareFailed, ExecuteFailed };
 
+    struct KeptValue {
+        std::string Text;
+        bool IsNull = false;
+        SQLSMALLINT SqlType = SQL_VARCHAR;
+    };
+
     TableInsert(std::string table, std::size_t columns, InsertTexts texts);
 
     const InsertTexts& Texts() const { return texts_; }
@@ -50,13 +56,14 @@ class TableInsert {
     // From now on every row goes alone: statements of many rows failed where single rows did not.
     void SendRowsAlone() { oneRowOnly_ = true; }
 
-  private:
-    struct KeptValue {
-        std::string Text;
-        bool IsNull = false;
-        SQLSMALLINT SqlType = SQL_VARCHAR;
-    };
+    const std::string& Table() const { return table_; }
+    std::size_t KeptRows() const { return keptRows_; }
+    // Value COLUMN (0-based) of kept row ROW.
+    const KeptValue& Kept(std::size_t row, std::size_t column) const {
+        return kept_[row * columns_ + column];
+    }
 
+  private:
     // The statement for ROWS rows, prepared on first use; null when the driver refuses it.
     odbc::PreparedStatement* StatementFor(const odbc::Connection& connection, std::size_t rows,
                                           odbc::Diagnostic& diag);

@@ -13,7 +13,33 @@ void ReportRefusedRow(RunContext& run, const InsertTexts& texts, TableInsert::Re
     run.Stop();
 }
 
-WriteGroup::WriteGroup(RunContext& run) : run_(run), transaction_(run.Connection()) {}
+namespace {
+
+// The client encoding of the ODBC connection's session, so that COPY reads the bytes the way psqlODBC sends
+// them; empty when it cannot be asked.
+std::string ClientEncoding(const odbc::Connection& connection) {
+    odbc::Diagnostic diag;
+    odbc::Statement statement = connection.NewStatement(diag);
+    std::string encoding;
+    bool isNull = false;
+    if (!statement || !statement.ExecuteDirect("SHOW client_encoding", diag) || !statement.Fetch(diag) ||
+        !odbc::GetText(statement.Get(), 1, encoding, isNull, diag)) {
+        return {};
+    }
+    return encoding;
+}
+
+} // namespace
+
+WriteGroup::WriteGroup(RunContext& run) : run_(run), transaction_(run.Connection()) {
+    const std::string& connInfo = run.Connection().PostgresConnInfo();
+    if (!connInfo.empty() && transaction_.Grouping()) {
+        copy_ = std::make_unique<PostgresCopy>();
+        if (!copy_->Open(connInfo, ClientEncoding(run.Connection()))) {
+            copy_.reset();
+        }
+    }
+}
 
 void WriteGroup::Add(TableInsert& table, std::span<const odbc::Parameter> values) {
     if (kept_.empty()) {
@@ -52,7 +78,36 @@ std::size_t WriteGroup::SendOneByOne(std::size_t first, std::size_t end, TableIn
     return end;
 }
 
+bool WriteGroup::Copied() {
+    odbc::Diagnostic diag;
+    // Nothing of the ODBC connection's may hold a lock the copy would wait for.
+    if (!transaction_.Commit(diag)) {
+        return false;
+    }
+    for (TableInsert* table : tables_) {
+        if (!copy_->Send(*table, diag)) {
+            copy_->Rollback();
+            return false;
+        }
+    }
+    if (!copy_->Commit(diag)) {
+        copy_->Rollback();
+        return false;
+    }
+    Forget();
+    return true;
+}
+
 void WriteGroup::Flush() {
+    if (copy_ && Copied()) {
+        return;
+    }
+    SendThroughOdbc();
+    // The group went through ODBC where the copy failed: the copy is not used again.
+    copy_.reset();
+}
+
+void WriteGroup::SendThroughOdbc() {
     odbc::Diagnostic diag;
     TableInsert* failed = nullptr;
     for (TableInsert* table : tables_) {

@@ -9,11 +9,17 @@
 // in the run's order; at the first row that is refused, the group is rolled back once more, the rows before
 // it are written again and committed, and the refused row is reported as a single INSERT would have been.
 // So every row before a refused one stays, on every driver, and a crash loses at most the open group.
+//
+// On PostgreSQL a group goes to the server with COPY on a libpq connection of the same user, in one
+// transaction; when that fails for any reason it is given up and the group is written through ODBC as
+// above, so a refused row is found and reported the same way.
 
 #include "batch/RunContext.h"
+#include "sinks/PostgresCopy.h"
 #include "sinks/TableInsert.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,6 +57,9 @@ class WriteGroup {
     // Sends the kept rows one by one from FIRST on; the place of the first refused row, or kept_.size().
     std::size_t SendOneByOne(std::size_t first, std::size_t end, TableInsert::Result& result,
                              odbc::Diagnostic& diag);
+    // Copies the kept rows through libpq and commits; false when the group has to go through ODBC.
+    bool Copied();
+    void SendThroughOdbc();
     void Forget();
     [[noreturn]] void ReportRefusal(const KeptRow& row, TableInsert::Result result,
                                     const odbc::Diagnostic& diag);
@@ -58,6 +67,7 @@ class WriteGroup {
 
     RunContext& run_;
     odbc::TransactionGroup transaction_;
+    std::unique_ptr<PostgresCopy> copy_;
     std::vector<KeptRow> kept_;
     std::vector<TableInsert*> tables_;
 };
