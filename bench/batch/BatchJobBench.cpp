@@ -306,8 +306,23 @@ void RunJob(const std::string& conn, const std::string& directory, bool textFile
     FixedPrompter prompter;
     qeltraq::Job job(connection, config, output, prompter);
     CancelToken cancel;
-    if (job.Run(observer, cancel).End != JobEnd::Completed) {
+    const JobOutcome outcome = job.Run(observer, cancel);
+    if (outcome.End != JobEnd::Completed) {
         throw std::runtime_error("the job did not complete: " + observer.last);
+    }
+    // A run that read fewer rows than the table holds would look fast: every row must have arrived.
+    if (outcome.RowsProcessed != outcome.RowsCounted) {
+        throw std::runtime_error("the job read " + std::to_string(outcome.RowsProcessed) + " of " +
+                                 std::to_string(outcome.RowsCounted) + " rows");
+    }
+    if (!textFiles) {
+        odbc::Diagnostic diag;
+        odbc::Statement count = connection.NewStatement(diag);
+        if (!count.ExecuteDirect(
+                "SELECT (SELECT COUNT(*) FROM \"JobOut\") + (SELECT COUNT(*) FROM \"JobErr\")", diag) ||
+            !count.Fetch(diag) || count.UnsignedValue(1) != outcome.RowsCounted) {
+            throw std::runtime_error("the output and error tables do not hold every row");
+        }
     }
 }
 
