@@ -1,9 +1,15 @@
 #include "batch/FetchValue.h"
 
+#include "odbc/Data.h"
 #include "sinks/SqlValue.h"
 
+#include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <system_error>
 
 namespace qeltraq {
 
@@ -20,7 +26,128 @@ void Trim(std::string& text) {
     text.erase(0, text.find_first_not_of(space));
 }
 
+// TEXT, whole, as a signed 64-bit integer: an optional sign and decimal digits, nothing else.
+bool ParseInteger(std::string_view text, std::int64_t& value) {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc{} && at == end && !text.empty();
+}
+
+// TEXT, whole, as a double: a decimal or exponent form, or inf, infinity or nan in any case; out of range
+// counts as no number.
+bool ParseDouble(std::string_view text, double& value) {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc{} && at == end && !text.empty();
+}
+
+// True when NUMBER is the value that TEXT, a rendering of it with at least 15 significant digits, stands
+// for: SQLite writes a REAL with 15 significant digits, so its text of 0.1 + 0.2 reads "0.3".
+bool Agrees(double number, double fromText) {
+    if (std::isnan(number) || std::isnan(fromText)) {
+        return std::isnan(number) && std::isnan(fromText);
+    }
+    if (number == fromText) {
+        return true;
+    }
+    if (std::isinf(number) || std::isinf(fromText)) {
+        return false;
+    }
+    return std::fabs(number - fromText) <= std::fabs(fromText) * 1e-14;
+}
+
+// The column as the driver's text, trimmed. False when it is NULL or cannot be read.
+bool ReadDriverText(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
+    bool isNull = false;
+    odbc::Diagnostic ignored;
+    if (!odbc::GetText(statement, column, text, isNull, ignored) || isNull) {
+        text.clear();
+        return false;
+    }
+    Trim(text);
+    return true;
+}
+
+// An integer kind: read as the driver's text, which every driver gives exactly, and written as the 64-bit
+// value it holds. A text that is no 64-bit integer (SQLite keeps 'abc', '12abc' and 1e30 as they are in an
+// INTEGER column) is the value itself and stays as it came.
+void ReadInteger(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
+    if (!ReadDriverText(statement, column, text)) {
+        text = "NULL";
+        return;
+    }
+    std::int64_t value = 0;
+    if (ParseInteger(text, value)) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%" PRId64, value);
+        text = number;
+    }
+}
+
+// A floating kind. The driver's text first: it is the value itself when it is no number (SQLite's loose
+// typing), and the only read that some drivers allow (psqlODBC answers a second read with SQL_NO_DATA).
+// When it is a number, the column is read again as a double where the driver allows that, for a driver
+// whose text is shorter than its double; the double is taken when it agrees with the text. (The SQLite3
+// driver allows the second read but gains nothing from it: it makes its double from its own text, which
+// has 15 significant digits.)
+void ReadFloating(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
+    if (!ReadDriverText(statement, column, text)) {
+        text = "NULL";
+        return;
+    }
+    double fromText = 0;
+    if (!ParseDouble(text, fromText)) {
+        return;
+    }
+    double value = 0;
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(statement, column, SQL_C_DOUBLE, &value, 0, &indicator);
+    if (rc != SQL_SUCCESS || indicator == SQL_NULL_DATA || !Agrees(value, fromText)) {
+        value = fromText;
+    }
+    text = FloatText(value);
+}
+
+// A binary kind: its bytes, each as two lower-case hexadecimal digits (the ODBC text of binary data; not
+// every driver gives it: SQLite's writes X'..').
+void ReadBinary(SQLHSTMT statement, SQLUSMALLINT column, std::string& text, std::string& bytes) {
+    bool isNull = false;
+    odbc::Diagnostic ignored;
+    if (!odbc::GetBytes(statement, column, bytes, isNull, ignored) || isNull) {
+        text = "NULL";
+        return;
+    }
+    constexpr const char* digits = "0123456789abcdef";
+    text.clear();
+    text.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0F];
+    }
+}
+
 } // namespace
+
+std::string FloatText(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    char number[400];
+    std::snprintf(number, sizeof number, "%f", value);
+    double back = 0;
+    if (ParseDouble(number, back) && back == value && std::signbit(back) == std::signbit(value)) {
+        return number;
+    }
+    const auto [end, error] = std::to_chars(number, number + sizeof number, value);
+    return error == std::errc{} ? std::string(number, end) : std::string("nan");
+}
 
 void FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, std::string& text) {
     text.clear();
@@ -29,24 +156,18 @@ void FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, s
         bool isNull = false;
         odbc::Diagnostic ignored;
         odbc::GetText(statement, column, text, isNull, ignored);
-    } else if (IsDecimalKind(sqlType) || IsIntegerKind(sqlType)) {
-        char number[512];
-        SQLLEN indicator = 0;
-        SQLRETURN rc;
-        if (IsDecimalKind(sqlType)) {
-            double value = 0;
-            rc = SQLGetData(statement, column, SQL_C_DOUBLE, &value, 0, &indicator);
-            std::snprintf(number, sizeof number, "%f", value);
-        } else {
-            std::int64_t value = 0;
-            rc = SQLGetData(statement, column, SQL_C_SBIGINT, &value, 0, &indicator);
-            std::snprintf(number, sizeof number, "%" PRId64, value);
-        }
-        text = (odbc::Succeeded(rc) && indicator != SQL_NULL_DATA) ? number : "NULL";
-    } else {
+        Trim(text);
+    } else if (IsIntegerKind(sqlType)) {
+        ReadInteger(statement, column, text);
+    } else if (IsFloatingKind(sqlType)) {
+        ReadFloating(statement, column, text);
+    } else if (IsBinaryKind(sqlType)) {
+        thread_local std::string bytes;
+        ReadBinary(statement, column, text, bytes);
+    } else if (!ReadDriverText(statement, column, text)) {
+        // Exact numbers, dates, times and every other kind: the driver's text.
         text = "NULL";
     }
-    Trim(text);
 }
 
 } // namespace qeltraq

@@ -4,6 +4,7 @@
 // To add a subcommand: declare its options below (a few lines), and add one line to the dispatch at the
 // end of main. Exit status: 0 success, 2 usage errors and anything that stops a command from starting.
 
+#include "cli/GisCommands.h"
 #include "cli/JobFileJson.h"
 #include "cli/RunCommand.h"
 
@@ -31,14 +32,41 @@ int main(int argc, char** argv) {
     make->add_option("OUT", makeOut, "the job file to write; its kind follows from the extension")
         ->required();
 
-    // run --connect CONN --tqi JOB.TQI --tqo JOB.TQO [--replace]
+    // run (--connect CONN | --input-csv FILE.csv) --tqi JOB.TQI --tqo JOB.TQO [--replace]
     qeltraq::cli::RunOptions runOptions;
+    std::string runInputCsv;
     CLI::App* run = app.add_subcommand("run", "Run a saved job against a database.");
-    run->add_option("--connect", runOptions.Connect, "ODBC connection string, or a data source name")
-        ->required();
+    run->add_option("--connect", runOptions.Connect, "ODBC connection string, or a data source name");
+    run->add_option("--input-csv", runInputCsv,
+                    "the input table as a CSV file named like it (into a private SQLite database, results to "
+                    "text files, unless --connect is given)");
     run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI)")->required();
     run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO)")->required();
     run->add_flag("--replace", runOptions.Replace, "replace existing output, error and list tables or files");
+
+    // import FILE.csv --connect CONN [--table NAME] [--replace]
+    qeltraq::cli::ImportOptions importOptions;
+    CLI::App* import = app.add_subcommand("import", "Load a CSV file into a new table (text columns).");
+    import->add_option("FILE", importOptions.File, "the CSV file (',', ';' or tab, header line first)")
+        ->required();
+    import->add_option("--connect", importOptions.Connect, "ODBC connection string, or a data source name")
+        ->required();
+    import->add_option("--table", importOptions.Table, "the table to create (default: the file's base name)");
+    import->add_flag("--replace", importOptions.Replace, "replace an existing table of that name");
+
+    // export (--connect CONN | --input-csv FILE.csv) --tqi JOB.TQI --tqo JOB.TQO --to DEST [--layer NAME]
+    qeltraq::cli::ExportOptions exportOptions;
+    CLI::App* exportCommand = app.add_subcommand("export", "Write a finished job's results as GIS layers.");
+    exportCommand->add_option("--connect", exportOptions.Connect, "the job's database");
+    exportCommand->add_option("--input-csv", exportOptions.InputCsv,
+                              "the CSV file of a job run with --input-csv");
+    exportCommand->add_option("--tqi", exportOptions.Tqi, "the input configuration (.TQI)")->required();
+    exportCommand->add_option("--tqo", exportOptions.Tqo, "the output configuration (.TQO)")->required();
+    exportCommand->add_option("--to", exportOptions.To, "FILE.gpkg, FILE.geojson, FILE.fgb or PG:CONNECTION")
+        ->required();
+    exportCommand->add_option("--layer", exportOptions.Layer,
+                              "the point layer (default: the output table's name)");
+    exportCommand->add_flag("--replace", exportOptions.Replace, "replace existing files or tables");
 
     try {
         app.parse(argc, argv);
@@ -56,6 +84,20 @@ int main(int argc, char** argv) {
     }
     if (*make) {
         return qeltraq::jobjson::MakeJobFile(makeJson, makeOut, std::cerr);
+    }
+    if (*import) {
+        return qeltraq::cli::ImportCommand(importOptions, std::cout, std::cerr);
+    }
+    if (*exportCommand) {
+        return qeltraq::cli::ExportCommand(exportOptions, std::cout, std::cerr);
+    }
+    if (*run && !runInputCsv.empty()) {
+        return qeltraq::cli::RunWithCsvInput(runOptions, runInputCsv, std::cout, std::cerr,
+                                             isatty(STDERR_FILENO) != 0);
+    }
+    if (*run && runOptions.Connect.empty()) {
+        std::cerr << "qeltraq-batch: run needs --connect or --input-csv (see qeltraq-batch --help)\n";
+        return 2;
     }
     if (*run) {
         return qeltraq::cli::RunCommand(runOptions, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);

@@ -7,6 +7,7 @@
 #include "batch/AvailableFields.h"
 #include "batch/FunctionTable.h"
 #include "config/SelectedFieldsCheck.h"
+#include "job/SinkRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -145,6 +146,11 @@ JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
     }
 
     CheckSinkNames(config_, output_, check.ListNames, check);
+    if (check.Problems.empty()) {
+        for (std::string& problem : SinkProblems(connection_, config_, output_, check.ListNames)) {
+            check.Problems.push_back(std::move(problem));
+        }
+    }
 
     const bool errorsOnly = output_.OutputType == output_type::ErrorsOnly;
     if (output_.WriteToTextFiles != 0) {

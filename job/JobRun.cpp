@@ -1,6 +1,7 @@
 #include "job/JobRun.h"
 
 #include "job/Job.h"
+#include "job/SinkRules.h"
 
 #include "batch/FetchValue.h"
 #include "job/InputReader.h"
@@ -88,6 +89,15 @@ void JobRun::CheckColumnSettings() {
 }
 
 void JobRun::Prepare() {
+    // Nothing is dropped or emptied before every rule that can be checked first holds.
+    const std::vector<std::string> problems =
+        SinkProblems(run_.Connection(), run_.Config(), output_, engine_.ListNames());
+    for (const std::string& problem : problems) {
+        run_.AddMessage(problem);
+    }
+    if (!problems.empty()) {
+        run_.Stop();
+    }
     if (run_.TextMode()) {
         records_ = std::make_unique<TextRecordSink>(run_);
     } else {

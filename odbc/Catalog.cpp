@@ -4,6 +4,10 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace qeltraq::odbc {
 
 namespace {
@@ -27,6 +31,32 @@ bool GetNumber(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, T& va
         value = 0;
     }
     return Succeeded(rc);
+}
+
+// The number of the result column named NAME (compared ignoring case) after the standard columns of the
+// column query; 0 when there is none.
+SQLUSMALLINT ExtraColumn(SQLHSTMT statement, std::string_view name) {
+    SQLSMALLINT count = 0;
+    if (!Succeeded(SQLNumResultCols(statement, &count))) {
+        return 0;
+    }
+    for (SQLSMALLINT column = 19; column <= count; ++column) {
+        char label[128] = {};
+        SQLSMALLINT length = 0;
+        if (!Succeeded(SQLColAttribute(statement, static_cast<SQLUSMALLINT>(column), SQL_DESC_NAME, label,
+                                       sizeof label, &length, nullptr))) {
+            continue;
+        }
+        const std::string_view found(label);
+        if (found.size() == name.size() &&
+            std::equal(found.begin(), found.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            })) {
+            return static_cast<SQLUSMALLINT>(column);
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -84,6 +114,7 @@ bool ListColumns(const Connection& connection, const std::string& table, std::ve
     if (!Succeeded(rc)) {
         return false;
     }
+    const SQLUSMALLINT typeModifierColumn = ExtraColumn(statement.Get(), "TYPMOD");
     std::string tableName;
     bool isNull = false;
     while (Succeeded(rc = SQLFetch(statement.Get()))) {
@@ -94,6 +125,15 @@ bool ListColumns(const Connection& connection, const std::string& table, std::ve
             !GetText(statement.Get(), TypeNameColumn, column.TypeName, isNull, diag) ||
             !GetNumber(statement.Get(), ColumnSizeColumn, SQL_C_SLONG, column.ColumnSize, diag)) {
             return false;
+        }
+        if (typeModifierColumn != 0) {
+            SQLINTEGER modifier = 0;
+            SQLLEN indicator = 0;
+            if (Succeeded(SQLGetData(statement.Get(), typeModifierColumn, SQL_C_SLONG, &modifier,
+                                     sizeof modifier, &indicator)) &&
+                indicator != SQL_NULL_DATA) {
+                column.TypeModifier = modifier;
+            }
         }
         if (tableName == table) {
             columns.push_back(std::move(column));

@@ -5,6 +5,7 @@
 
 #include <sql.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct ColumnInfo {
     SQLSMALLINT DataType = 0;
     std::string TypeName;
     SQLINTEGER ColumnSize = 0;
+    // The type modifier, where the driver gives one (psqlODBC's extra column TYPMOD): -1 when the declared
+    // type carries no length, such as a varchar without one, which psqlODBC reports with the size 255.
+    std::optional<SQLINTEGER> TypeModifier;
 };
 
 // The columns of TABLE in the driver's order. The name is given as it is, unquoted; rows that the

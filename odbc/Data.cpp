@@ -49,4 +49,44 @@ bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& 
     }
 }
 
+bool GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag) {
+    value.clear();
+    isNull = false;
+    std::size_t partSize = 1024;
+    for (;;) {
+        const std::size_t offset = value.size();
+        value.resize(offset + partSize);
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_BINARY, value.data() + offset,
+                                        static_cast<SQLLEN>(partSize), &indicator);
+        if (rc == SQL_NO_DATA) {
+            value.resize(offset);
+            return true;
+        }
+        if (rc != SQL_SUCCESS) {
+            diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
+        }
+        if (!Succeeded(rc)) {
+            value.resize(offset);
+            return false;
+        }
+        if (indicator == SQL_NULL_DATA) {
+            value.clear();
+            isNull = true;
+            return true;
+        }
+        if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) <= partSize) {
+            // Everything came.
+            value.resize(offset + static_cast<std::size_t>(indicator));
+            return true;
+        }
+        if (rc == SQL_SUCCESS) {
+            // No total given and nothing cut: the part is full.
+            return true;
+        }
+        // Cut at the buffer's end: keep the whole part and read on.
+        partSize = indicator == SQL_NO_TOTAL ? partSize * 2 : static_cast<std::size_t>(indicator) - partSize;
+    }
+}
+
 } // namespace qeltraq::odbc

@@ -13,4 +13,7 @@ namespace qeltraq::odbc {
 // diagnostic when the driver cannot deliver the value.
 bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag);
 
+// The same as GetText for the bytes of a binary column (read as SQL_C_BINARY, no terminator).
+bool GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag);
+
 } // namespace qeltraq::odbc

@@ -8,6 +8,7 @@
 #include "odbc/Diagnostic.h"
 #include "odbc/Environment.h"
 #include "odbc/Identifier.h"
+#include "odbc/NameRules.h"
 #include "odbc/PreparedStatement.h"
 #include "odbc/Statement.h"
 #include "odbc/TransactionGroup.h"

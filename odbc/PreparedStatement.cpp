@@ -1,6 +1,7 @@
 #include "odbc/PreparedStatement.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace qeltraq::odbc {
 
@@ -57,6 +58,35 @@ Precision PrecisionFor(const Parameter& param) {
     }
 }
 
+// TEXT as hexadecimal digits, two per byte, into BYTES; false when it is not.
+bool DecodeHex(std::string_view text, std::string& bytes) {
+    if (text.size() % 2 != 0) {
+        return false;
+    }
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
 } // namespace
 
 SQLSMALLINT ParameterTypeFor(SQLSMALLINT columnType) {
@@ -110,17 +140,27 @@ bool PreparedStatement::Execute(std::span<const Parameter> params, Diagnostic& d
     }
     if (indicators_.size() < params.size()) {
         indicators_.resize(params.size());
+        bytes_.resize(params.size());
     }
     SQLHSTMT statement = statement_.Get();
     for (std::size_t i = 0; i < params.size(); ++i) {
-        const Parameter& param = params[i];
+        Parameter param = params[i];
+        SQLSMALLINT cType = SQL_C_CHAR;
+        if (param.IsHexBinary && !param.IsNull) {
+            if (DecodeHex(param.Text, bytes_[i])) {
+                cType = SQL_C_BINARY;
+                param.Text = bytes_[i];
+            } else {
+                param.SqlType = SQL_VARCHAR;
+            }
+        }
         indicators_[i] = param.IsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(param.Text.size());
         const Precision precision = PrecisionFor(param);
         // The driver only reads the value; ODBC's binding takes a non-const pointer all the same.
         auto* data = const_cast<char*>(param.IsNull ? "" : param.Text.data());
         const auto bufferLength = static_cast<SQLLEN>(param.IsNull ? 0 : param.Text.size());
         const SQLRETURN rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                                              SQL_C_CHAR, param.SqlType, precision.ColumnSize,
+                                              cType, param.SqlType, precision.ColumnSize,
                                               precision.DecimalDigits, data, bufferLength, &indicators_[i]);
         if (rc != SQL_SUCCESS) {
             diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);

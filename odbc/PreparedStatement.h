@@ -21,6 +21,10 @@ struct Parameter {
     std::string_view Text;
     bool IsNull = false;
     SQLSMALLINT SqlType = SQL_VARCHAR;
+    // Text holds bytes written as hexadecimal digits, two per byte: they are sent as binary data (not every
+    // driver turns hexadecimal characters into bytes itself). A text that is no such hexadecimal is sent as
+    // character data.
+    bool IsHexBinary = false;
 };
 
 // The parameter type to announce for a value bound to a column of SQL type COLUMNTYPE: the column's own
@@ -44,6 +48,8 @@ class PreparedStatement {
     Statement statement_;
     // Length or NULL indicators, one per parameter, kept so that a row costs no allocation.
     std::vector<SQLLEN> indicators_;
+    // The bytes of hexadecimal parameters, one per parameter.
+    std::vector<std::string> bytes_;
 };
 
 } // namespace qeltraq::odbc

@@ -67,12 +67,6 @@ std::size_t ListCount(std::string_view text, std::size_t room) {
     while (i < text.size() && text[i] == ' ') {
         ++i;
     }
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') {
-            return 0;
-        }
-        ++i;
-    }
     std::size_t count = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         count = count * 10 + static_cast<std::size_t>(text[i] - '0');
@@ -185,6 +179,7 @@ bool ListSink::Close(RunContext& run) {
 void ListSink::ReportFileFailure(RunContext& run, const std::string& first, int error) {
     run.AddMessage(first);
     run.AddMessage(OctalCause(error));
+    run.AddMessage(CauseText(error));
 }
 
 } // namespace qeltraq

@@ -77,8 +77,9 @@ std::string InsertListRowText(const ListDefinition& list);
 std::string ListLine(std::span<const std::string_view> values);
 
 // A list count written by the engine in decimal characters: leading blanks skipped, digits read up to the
-// first other character, no digits (or a minus sign) giving 0. Never more than `room`, the entries its Work
-// Area 2 has space for, so that no entry is read from outside the buffer.
+// first other character, no digits giving 0; a sign is not a digit, so " +2", "+02" and "-2" give 0. Never
+// more than `room`, the entries its Work Area 2 has space for, so that no entry is read from outside the
+// buffer.
 std::size_t ListCount(std::string_view text, std::size_t room);
 
 class ListSink {

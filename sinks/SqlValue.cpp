@@ -19,10 +19,8 @@ bool IsTextKind(std::int32_t sqlType) {
     }
 }
 
-bool IsDecimalKind(std::int32_t sqlType) {
+bool IsFloatingKind(std::int32_t sqlType) {
     switch (sqlType) {
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
     case SQL_FLOAT:
     case SQL_REAL:
     case SQL_DOUBLE:
@@ -44,12 +42,19 @@ bool IsIntegerKind(std::int32_t sqlType) {
     }
 }
 
+bool IsBinaryKind(std::int32_t sqlType) {
+    return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
+}
+
 odbc::Parameter ParameterFor(std::string_view text, std::int32_t sqlType) {
     if (IsTextKind(sqlType)) {
         return {text, false, SQL_VARCHAR};
     }
     if (text == "NULL") {
         return {text, true, SQL_VARCHAR};
+    }
+    if (IsBinaryKind(sqlType)) {
+        return {text, false, static_cast<SQLSMALLINT>(sqlType), true};
     }
     // Numbers are announced as their column's kind, so that a server that types its parameters accepts them.
     return {text, false, odbc::ParameterTypeFor(static_cast<SQLSMALLINT>(sqlType))};

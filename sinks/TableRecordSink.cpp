@@ -1,31 +1,12 @@
 #include "sinks/TableRecordSink.h"
 
+#include "sinks/ColumnDefinition.h"
 #include "sinks/SqlValue.h"
 #include "sinks/TableMaker.h"
 
 #include <algorithm>
 
 namespace qeltraq {
-
-namespace {
-
-// The kinds whose column definition carries the column size.
-bool IsSizedForOutput(std::int32_t type) {
-    return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_WCHAR || type == SQL_WVARCHAR ||
-           type == SQL_BINARY || type == SQL_VARBINARY;
-}
-
-// The column's type as the database names it, with its size for the sized kinds. Some drivers (SQLite's)
-// already give the declared size inside the type name; it is not added twice.
-std::string TypeDefinition(const odbc::ColumnInfo& column) {
-    std::string text = column.TypeName;
-    if (IsSizedForOutput(column.DataType) && text.find('(') == std::string::npos) {
-        text += "(" + std::to_string(static_cast<std::uint32_t>(column.ColumnSize)) + ")";
-    }
-    return text;
-}
-
-} // namespace
 
 void TableRecordSink::CreateOutputTable() {
     const OutputConfiguration& output = run_.Output();

@@ -1,58 +1,129 @@
 #include "sinks/TextFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace qeltraq {
 
-bool TextFile::Open(const std::string& path, int& error) {
+namespace {
+
+// Everything goes out, also when the system takes it in pieces.
+bool WriteAll(int descriptor, std::string_view bytes, int& error) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return false;
+        }
+        if (written == 0) {
+            error = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+TextFile::~TextFile() {
     int ignored = 0;
     Close(ignored);
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+}
+
+bool TextFile::OpenKeeping(const std::string& path, int& error) {
+    int ignored = 0;
+    Close(ignored);
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
         error = errno;
         return false;
     }
-    file_.reset(file);
+    descriptor_ = descriptor;
     path_ = path;
+    pending_.clear();
+    pendingLines_ = 0;
+    lastWrite_ = std::chrono::steady_clock::now();
     return true;
 }
 
-bool TextFile::Write(std::string_view bytes, int& error) {
-    if (!file_) {
+bool TextFile::Truncate(int& error) {
+    struct stat status {};
+    // Devices and pipes have nothing to empty.
+    if (::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(descriptor_, 0) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool TextFile::Open(const std::string& path, int& error) {
+    if (!OpenKeeping(path, error)) {
+        return false;
+    }
+    if (!Truncate(error)) {
+        int ignored = 0;
+        Close(ignored);
+        return false;
+    }
+    return true;
+}
+
+bool TextFile::Write(std::string_view lines, int& error) {
+    if (!IsOpen()) {
         error = EBADF;
         return false;
     }
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
-        error = errno != 0 ? errno : EIO;
-        return false;
+    pending_.append(lines);
+    pendingLines_ += static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+    if (pendingLines_ < MaxLinesPerWrite && pending_.size() < (1u << 20) &&
+        std::chrono::steady_clock::now() - lastWrite_ < MaxTimePerWrite) {
+        return true;
     }
-    return true;
+    return Flush(error);
+}
+
+bool TextFile::Flush(int& error) {
+    lastWrite_ = std::chrono::steady_clock::now();
+    pendingLines_ = 0;
+    if (pending_.empty()) {
+        return true;
+    }
+    const bool written = WriteAll(descriptor_, pending_, error);
+    pending_.clear();
+    return written;
 }
 
 bool TextFile::Close(int& error) {
-    if (!file_) {
+    if (!IsOpen()) {
         return true;
     }
-    errno = 0;
-    const bool flushed = std::fflush(file_.get()) == 0 && !std::ferror(file_.get());
-    const int flushError = errno;
-    std::FILE* file = file_.release();
-    errno = 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed || !closed) {
-        error = flushError != 0 ? flushError : (errno != 0 ? errno : EIO);
-        return false;
+    const bool flushed = Flush(error);
+    const bool closed = ::close(descriptor_) == 0;
+    if (!closed && flushed) {
+        error = errno;
     }
-    return true;
+    descriptor_ = -1;
+    return flushed && closed;
 }
 
 std::string OctalCause(int error) {
     char text[32];
     std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(error));
     return text;
+}
+
+std::string CauseText(int error) {
+    return std::strerror(error);
 }
 
 } // namespace qeltraq

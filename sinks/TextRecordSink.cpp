@@ -9,9 +9,10 @@ namespace qeltraq {
 void TextRecordSink::OpenFile(TextFile& file, const std::string& path, const char* failure,
                               const char* opened) {
     int error = 0;
-    if (!file.Open(path, error)) {
+    if (!file.OpenKeeping(path, error)) {
         run_.AddMessage(failure);
         run_.AddMessage(OctalCause(error));
+        run_.AddMessage(CauseText(error));
         run_.Stop();
     }
     run_.AddMessage(opened + path);
@@ -22,6 +23,14 @@ void TextRecordSink::Prepare() {
     const OutputConfiguration& output = run_.Output();
     OpenFile(outputFile_, output.OutputTableName, "Could not open output file.", "Opened output file ");
     OpenFile(errorFile_, output.ErrorTableName, "Could not open error file.", "Opened error file ");
+    // Emptied only once both could be opened, so that a job that cannot start destroys no old results.
+    for (TextFile* file : {&outputFile_, &errorFile_}) {
+        int error = 0;
+        if (!file->Truncate(error)) {
+            ReportWriteFailure(*file, error);
+            run_.Stop();
+        }
+    }
     for (const odbc::ColumnInfo& column : run_.QueryInputColumns()) {
         run_.CheckCancel();
         run_.AddInputColumn(column.DataType);

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace qeltraq::test {
 namespace {
 
@@ -192,6 +194,33 @@ TEST_F(JobRunTest, OutputThatCannotReachTheDiskIsNoCompleteJob) {
     EXPECT_EQ(at[1].rfind("Error:", 0), 0u);
     EXPECT_EQ(at[2], "");
     EXPECT_EQ(at[3], "The batch job was aborted before having completed.");
+}
+
+// Both files are opened before either is emptied: a job that cannot open its error file leaves the old
+// output file as it was.
+TEST_F(JobRunTest, ErrorFileThatCannotBeOpenedLeavesTheOldOutputFileAlone) {
+    AddRows(1);
+    UseTextFiles();
+    job.output.ErrorTableName = dir.File("no such folder/err.csv");
+    job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+    {
+        std::ofstream old(job.output.OutputTableName, std::ios::binary);
+        old << "\"1\",\"00\"\n";
+    }
+
+    EXPECT_FALSE(job.Run());
+
+    EXPECT_EQ(OutputFile(), "\"1\",\"00\"\n");
+    const std::vector<std::string> expected = {"Opened output file " + job.output.OutputTableName,
+                                               "",
+                                               "Could not open error file.",
+                                               "2",
+                                               "No such file or directory",
+                                               "",
+                                               "The batch job was aborted before having completed."};
+    const auto& m = job.monitor.Messages;
+    ASSERT_EQ(m.size(), expected.size() + 1) << ::testing::PrintToString(m);
+    EXPECT_EQ(std::vector<std::string>(m.begin(), m.end() - 1), expected);
 }
 
 TEST_F(JobRunTest, EmptyInputTableEndsTheJob) {

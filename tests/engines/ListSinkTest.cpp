@@ -14,6 +14,8 @@ TEST(ListLineTest, QuotesEveryValueDoublesQuotesAndEndsWithOneLineFeed) {
     EXPECT_EQ(ListLine(values), "\"7\",\"AB\"\"C\",\"\",\"O'K \",\"x,y\"\n");
 }
 
+// Every list count of the text (Parts 2.2, 2.3, 2.5, 2.6, 2.7): leading blanks skipped, digits read up to the
+// first character that is not a digit, no digits giving 0. A sign is such a character.
 TEST(ListCountTest, ReadsDecimalCharactersAndNeverExceedsTheRoom) {
     struct Case {
         std::string_view Text;
@@ -21,19 +23,13 @@ TEST(ListCountTest, ReadsDecimalCharactersAndNeverExceedsTheRoom) {
         std::size_t Expected;
     };
     const Case cases[] = {
-        {"0000", 330, 0},
-        {"    ", 330, 0},
-        {"0003", 330, 3},
-        {"   3", 330, 3},
-        {"12ab", 330, 12},
-        {"1 2 ", 330, 1},
-        {"-003", 330, 0},
-        {"+003", 330, 3},
-        {"x003", 330, 0},
-        {"0330", 330, 330},
-        {"0331", 330, 330},
-        {"9999", 21, 21},
-        {"99999999999999999999", 5, 5},
+        {"0000", 330, 0},   {"    ", 330, 0},  {"0003", 330, 3},
+        {"   3", 330, 3},   {"12ab", 330, 12}, {"1 2 ", 330, 1},
+        {"-003", 330, 0},   {"+003", 330, 0},  {" +2 ", 330, 0},
+        {"+02", 330, 0},    {" -2", 330, 0},   {"  +", 330, 0},
+        {" 2+", 330, 2},    {"\t003", 330, 0}, {"  03", 330, 3},
+        {"0 03", 330, 0},   {"x003", 330, 0},  {"0330", 330, 330},
+        {"0331", 330, 330}, {"9999", 21, 21},  {"99999999999999999999", 5, 5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ListCount(c.Text, c.Room), c.Expected) << "\"" << c.Text << "\" room " << c.Room;
@@ -215,9 +211,10 @@ TEST_F(ListSinkFileTest, FileThatCannotBeCreatedIsReportedWithItsCauseInBase8) {
 
     EXPECT_THROW(sink.Open(run, List("")), JobStopped);
 
-    ASSERT_GE(job.monitor.Messages.size(), 2u);
+    ASSERT_GE(job.monitor.Messages.size(), 3u);
     EXPECT_EQ(job.monitor.Messages[0], "Could not open F2 Auxiliary Node file.");
     EXPECT_EQ(job.monitor.Messages[1], "25");
+    EXPECT_EQ(job.monitor.Messages[2], "Is a directory");
 }
 
 TEST_F(ListSinkFileTest, FullDiskIsReportedNotTakenForSuccess) {
@@ -238,9 +235,10 @@ TEST_F(ListSinkFileTest, FullDiskIsReportedNotTakenForSuccess) {
     }
 
     EXPECT_FALSE(written);
-    ASSERT_GE(job.monitor.Messages.size(), 2u);
+    ASSERT_GE(job.monitor.Messages.size(), 3u);
     EXPECT_EQ(job.monitor.Messages[0], "Could not write to F2 Auxiliary Node file.");
     EXPECT_EQ(job.monitor.Messages[1], "34"); // ENOSPC, 28
+    EXPECT_EQ(job.monitor.Messages[2], "No space left on device");
 }
 
 } // namespace

@@ -43,28 +43,28 @@ constexpr std::array<SQLSMALLINT, 9> ParameterTypes{SQL_INTEGER, SQL_BIGINT,  SQ
 const Backend Sqlite{"SQLite3",
                      false,
                      "no such table",
-                     {{"Id", SQL_INTEGER, "INTEGER", 9},
-                      {"Big", SQL_BIGINT, "BIGINT", 19},
-                      {"Amount", SQL_DOUBLE, "NUMERIC(12,3)", 3},
-                      {"Ratio", SQL_DOUBLE, "DOUBLE PRECISION", 53},
-                      {"Small", SQL_DOUBLE, "REAL", 53},
-                      {"Day", SQL_TYPE_DATE, "DATE", 0},
-                      {"Label", SQL_LONGVARCHAR, "VARCHAR(20000)", 20000},
-                      {"Note", SQL_LONGVARCHAR, "TEXT", 0},
-                      {"Odd \"Col\"", SQL_VARCHAR, "CHAR(4)", 4}}};
+                     {{"Id", SQL_INTEGER, "INTEGER", 9, std::nullopt},
+                      {"Big", SQL_BIGINT, "BIGINT", 19, std::nullopt},
+                      {"Amount", SQL_DOUBLE, "NUMERIC(12,3)", 3, std::nullopt},
+                      {"Ratio", SQL_DOUBLE, "DOUBLE PRECISION", 53, std::nullopt},
+                      {"Small", SQL_DOUBLE, "REAL", 53, std::nullopt},
+                      {"Day", SQL_TYPE_DATE, "DATE", 0, std::nullopt},
+                      {"Label", SQL_LONGVARCHAR, "VARCHAR(20000)", 20000, std::nullopt},
+                      {"Note", SQL_LONGVARCHAR, "TEXT", 0, std::nullopt},
+                      {"Odd \"Col\"", SQL_VARCHAR, "CHAR(4)", 4, std::nullopt}}};
 
 const Backend Postgres{"PostgreSQL",
                        true,
                        "does not exist",
-                       {{"Id", SQL_INTEGER, "int4", 10},
-                        {"Big", SQL_BIGINT, "int8", 19},
-                        {"Amount", SQL_NUMERIC, "numeric", 12},
-                        {"Ratio", SQL_FLOAT, "float8", 17},
-                        {"Small", SQL_REAL, "float4", 9},
-                        {"Day", SQL_TYPE_DATE, "date", 10},
-                        {"Label", SQL_LONGVARCHAR, "varchar", 20000},
-                        {"Note", SQL_LONGVARCHAR, "text", 8190},
-                        {"Odd \"Col\"", SQL_CHAR, "bpchar", 4}}};
+                       {{"Id", SQL_INTEGER, "int4", 10, std::nullopt},
+                        {"Big", SQL_BIGINT, "int8", 19, std::nullopt},
+                        {"Amount", SQL_NUMERIC, "numeric", 12, std::nullopt},
+                        {"Ratio", SQL_FLOAT, "float8", 17, std::nullopt},
+                        {"Small", SQL_REAL, "float4", 9, std::nullopt},
+                        {"Day", SQL_TYPE_DATE, "date", 10, std::nullopt},
+                        {"Label", SQL_LONGVARCHAR, "varchar", 20000, std::nullopt},
+                        {"Note", SQL_LONGVARCHAR, "text", 8190, std::nullopt},
+                        {"Odd \"Col\"", SQL_CHAR, "bpchar", 4, std::nullopt}}};
 
 auto Fields(const ColumnInfo& c) {
     return std::tie(c.Name, c.DataType, c.TypeName, c.ColumnSize);

@@ -1,0 +1,220 @@
+#include "cli/GisCommands.h"
+
+#include "gis/CsvImport.h"
+#include "gis/ResultExport.h"
+#include "job/Job.h"
+#include "odbc/Odbc.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace qeltraq::cli {
+
+namespace {
+
+constexpr const char* Program = "qeltraq-batch: ";
+
+bool Connect(odbc::Connection& connection, const std::string& conn, std::ostream& err) {
+    odbc::Diagnostic diag;
+    if (!connection.Open(conn, diag)) {
+        err << Program << "cannot connect to " << conn << ": " << odbc::StateLine(diag, false) << " "
+            << odbc::ErrorLine(diag, false) << "\n";
+        return false;
+    }
+    return true;
+}
+
+std::string SeparatorName(char separator) {
+    return separator == '\t' ? "tab" : std::string(1, separator);
+}
+
+bool Import(const std::string& file, const odbc::Connection& connection, const std::string& table,
+            bool replace, std::ostream& out, std::ostream& err) {
+    const gis::CsvImportResult result = gis::ImportCsv(file, connection, table, replace);
+    if (!result.Ok) {
+        err << Program << result.Message << "\n";
+        return false;
+    }
+    out << "Imported " << result.Rows << (result.Rows == 1 ? " row" : " rows") << " of " << file
+        << " into the table " << table << " (" << result.Columns.size() << " text columns, separator "
+        << SeparatorName(result.Separator) << ")\n";
+    return true;
+}
+
+// A folder of the system's temporary directory, removed with everything in it on destruction.
+class PrivateFolder {
+  public:
+    PrivateFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qeltraq-csv.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~PrivateFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string AsTextFile(const std::string& name) {
+    return std::filesystem::path(name).has_extension() ? name : name + ".csv";
+}
+
+// The job's input table as a CSV file: without --connect a private SQLite database holding the imported
+// file (and, for a job made for tables, a text-mode copy of its .TQO in the same folder); with --connect
+// the file imported into that database.
+class CsvInput {
+  public:
+    // False after saying why on ERR.
+    bool Prepare(std::string& connect, std::string& tqo, const std::string& tqi, const std::string& csvFile,
+                 bool replace, bool announce, std::ostream& out, std::ostream& err) {
+        Configuration config;
+        if (!config.LoadFile(tqi)) {
+            err << Program << "Could not load configuration file " << tqi << ".\n";
+            return false;
+        }
+        const std::string table = gis::TableNameFor(csvFile);
+        if (config.InputTableName.Value != table) {
+            err << Program << "the job reads the input table " << config.InputTableName.Value
+                << ", but the CSV file " << csvFile << " would be the table " << table
+                << ": the file's base name must be the job's input table name\n";
+            return false;
+        }
+        odbc::Environment environment;
+        odbc::Connection connection(environment);
+        if (!connect.empty()) {
+            return Connect(connection, connect, err) && Import(csvFile, connection, table, replace, out, err);
+        }
+        folder_ = std::make_unique<PrivateFolder>();
+        if (folder_->Path().empty()) {
+            err << Program << "cannot make a temporary folder for the CSV file's database\n";
+            return false;
+        }
+        connect = gis::SqliteConnectionString((folder_->Path() / "input.sqlite").string());
+        std::ostringstream quiet;
+        if (!Connect(connection, connect, err) ||
+            !Import(csvFile, connection, table, false, announce ? out : quiet, err)) {
+            return false;
+        }
+        OutputConfiguration output;
+        if (!output.LoadFile(tqo)) {
+            err << Program << "Could not load configuration file " << tqo << ".\n";
+            return false;
+        }
+        if (output.WriteToTextFiles == 0) {
+            output.WriteToTextFiles = 1;
+            output.OutputTableName = AsTextFile(output.OutputTableName);
+            output.ErrorTableName = AsTextFile(output.ErrorTableName);
+            tqo = (folder_->Path() / "job.TQO").string();
+            if (!output.SaveFile(tqo)) {
+                err << Program << "cannot write the job's text-mode output configuration " << tqo << "\n";
+                return false;
+            }
+            if (announce) {
+                out << "Results go to the text files " << output.OutputTableName << " and "
+                    << output.ErrorTableName << "\n";
+            }
+        }
+        return true;
+    }
+
+  private:
+    std::unique_ptr<PrivateFolder> folder_; // removed, with the database, when the command ends
+};
+
+} // namespace
+
+int ImportCommand(const ImportOptions& options, std::ostream& out, std::ostream& err) {
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    if (!Connect(connection, options.Connect, err)) {
+        return 2;
+    }
+    const std::string table = options.Table.empty() ? gis::TableNameFor(options.File) : options.Table;
+    return Import(options.File, connection, table, options.Replace, out, err) ? 0 : 2;
+}
+
+int ExportCommand(const ExportOptions& given, std::ostream& out, std::ostream& err) {
+    ExportOptions options = given;
+    CsvInput input;
+    if (!options.InputCsv.empty() &&
+        !input.Prepare(options.Connect, options.Tqo, options.Tqi, options.InputCsv, false, false, out, err)) {
+        return 2;
+    }
+    if (options.Connect.empty()) {
+        err << Program << "export needs --connect or --input-csv (see qeltraq-batch --help)\n";
+        return 2;
+    }
+    Configuration config;
+    if (!config.LoadFile(options.Tqi)) {
+        err << Program << "Could not load configuration file " << options.Tqi << ".\n";
+        return 2;
+    }
+    OutputConfiguration output;
+    if (!output.LoadFile(options.Tqo)) {
+        err << Program << "Could not load configuration file " << options.Tqo << ".\n";
+        return 2;
+    }
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    if (!Connect(connection, options.Connect, err)) {
+        return 2;
+    }
+    FixedPrompter prompter;
+    Job job(connection, config, output, prompter);
+    const JobCheck check = job.Check(true, options.Tqo);
+    if (job.Engine() == nullptr) {
+        err << Program << check.Problems.front() << "\n";
+        return 2;
+    }
+    for (const std::string& warning : check.Warnings) {
+        err << "Warning: " << warning << "\n";
+    }
+
+    gis::ExportRequest request;
+    request.Connection = &connection;
+    request.Config = &config;
+    request.Output = &output;
+    request.Destination = options.To;
+    request.Layer = options.Layer;
+    request.Replace = options.Replace;
+    const gis::ExportResult result = gis::ExportResults(request);
+    if (result.Status != 0) {
+        err << Program << result.Message << "\n";
+        return result.Status;
+    }
+    out << "Points from " << result.CoordinateFields
+        << (result.Kind == gis::CoordinateKind::LatLong ? " (EPSG:4326)" : " (the reference city's X/Y)")
+        << "\n";
+    for (const std::string& line : result.Written) {
+        out << line << "\n";
+    }
+    if (result.Points == 0 && result.WithoutGeometry > 0) {
+        err << "Warning: no accepted row has usable coordinates in " << result.CoordinateFields << "\n";
+    }
+    return 0;
+}
+
+int RunWithCsvInput(RunOptions options, const std::string& csvFile, std::ostream& out, std::ostream& err,
+                    bool showProgress) {
+    CsvInput input;
+    if (!input.Prepare(options.Connect, options.Tqo, options.Tqi, csvFile, options.Replace, true, out, err)) {
+        return 2;
+    }
+    return RunCommand(options, out, err, showProgress);
+}
+
+} // namespace qeltraq::cli
