@@ -9,9 +9,20 @@ namespace {
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 // A value in COPY's text form: backslash, tab and line ends escaped, SQL NULL as \N.
+bool IsHexDigits(const std::string& text) {
+    return text.size() % 2 == 0 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
 void AppendCopyValue(std::string& data, const TableInsert::KeptValue& value) {
     if (value.IsNull) {
         data += "\\N";
+        return;
+    }
+    // Bytes given as hexadecimal digits: bytea's hex form, its backslash escaped for COPY. Other text that
+    // was to be binary goes as text, as on the ODBC path.
+    if (value.IsHexBinary && IsHexDigits(value.Text)) {
+        data += "\\\\x";
+        data += value.Text;
         return;
     }
     for (char c : value.Text) {

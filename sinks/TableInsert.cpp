@@ -67,8 +67,9 @@ std::size_t TableInsert::Keep(std::span<const odbc::Parameter> values) {
             kept.Text.assign(values[i].Text);
             kept.IsNull = values[i].IsNull;
             kept.SqlType = values[i].SqlType;
+            kept.IsHexBinary = values[i].IsHexBinary;
         } else {
-            kept = KeptValue{{}, true, SQL_VARCHAR};
+            kept = KeptValue{{}, true, SQL_VARCHAR, false};
         }
     }
     return keptRows_++;
@@ -77,7 +78,7 @@ std::size_t TableInsert::Keep(std::span<const odbc::Parameter> values) {
 std::span<const odbc::Parameter> TableInsert::KeptParameters(std::size_t first, std::size_t rows) {
     parameters_.clear();
     for (std::size_t i = first * columns_; i < (first + rows) * columns_; ++i) {
-        parameters_.push_back({kept_[i].Text, kept_[i].IsNull, kept_[i].SqlType});
+        parameters_.push_back({kept_[i].Text, kept_[i].IsNull, kept_[i].SqlType, kept_[i].IsHexBinary});
     }
     return parameters_;
 }

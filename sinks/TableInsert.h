@@ -33,6 +33,7 @@ class TableInsert {
         std::string Text;
         bool IsNull = false;
         SQLSMALLINT SqlType = SQL_VARCHAR;
+        bool IsHexBinary = false;
     };
 
     TableInsert(std::string table, std::size_t columns, InsertTexts texts);
