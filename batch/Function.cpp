@@ -1,5 +1,6 @@
 #include "batch/Function.h"
 
+#include "batch/FunctionFacts.h"
 #include "sinks/RecordSink.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ void CopyToField(std::string_view source, char* destination, std::size_t width) 
     if (count > 0) {
         std::memcpy(destination, source.data(), count);
     }
-}
-
-bool IsPassingCode(std::string_view code) {
-    return code == "00" || code == "01";
 }
 
 Function::Function(const Configuration& config, std::size_t workArea2Size)
@@ -89,11 +86,9 @@ bool Function::ProcessRecord(RunContext& run, const Row& row, std::uint32_t reco
     FillWorkArea1(row);
     run.CallEngine(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
 
-    const bool isOneB = Field1(wa1::IN_FunctionCode) == "1B";
-    const bool passes = IsPassingCode(Field1(wa1::GRC)) || (isOneB && IsPassingCode(Field1(wa1::GRC_2)));
-    // A warning is judged by the first return code only, also for 1B.
-    const bool rejectedWarning = run.Output().RejectWarnings != 0 && Field1(wa1::GRC) == "01";
-    if (!passes || rejectedWarning) {
+    // The rule is that of the function code the engine left in Work Area 1.
+    const PassRule rule = PassRuleOfCode(Field1(wa1::IN_FunctionCode));
+    if (!RowPasses(rule, Field1(wa1::GRC), Field1(wa1::GRC_2), run.Output().RejectWarnings != 0)) {
         run.Records().WriteError(*this, row, recordId);
         WriteRejectedList(run, recordId);
         return false;

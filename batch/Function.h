@@ -108,7 +108,4 @@ class Function {
     bool passWorkArea2_ = true;
 };
 
-// True when a return code passes ("00" or "01").
-bool IsPassingCode(std::string_view code);
-
 } // namespace qeltraq

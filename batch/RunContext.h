@@ -46,6 +46,9 @@ class RunContext {
     const Configuration& Config() const { return config_; }
     const OutputConfiguration& Output() const { return output_; }
     bool TextMode() const { return output_.WriteToTextFiles != 0; }
+    // Text files start with a line of field names (not part of the files' standard form).
+    bool CsvHeaders() const { return csvHeaders_; }
+    void SetCsvHeaders(bool on) { csvHeaders_ = on; }
 
     // Rows waiting in the open write group are written first, so that a message never comes before the
     // report of an earlier row that was refused.
@@ -105,6 +108,7 @@ class RunContext {
     std::unique_ptr<WriteGroup> writes_;
     ColumnTypes inputColumnTypes_;
     bool cancelRequested_ = false;
+    bool csvHeaders_ = false;
 };
 
 } // namespace qeltraq

@@ -1,5 +1,7 @@
 #include "cli/JobFileJson.h"
 
+#include "batch/KindCodes.h"
+#include "batch/SettingFacts.h"
 #include "config/Archive.h"
 
 #include <algorithm>
@@ -8,7 +10,9 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <type_traits>
 
 namespace qeltraq::jobjson {
@@ -177,6 +181,25 @@ std::int32_t FlagFromJson(const Json& json, const std::string& where) {
         return json.get<bool>() ? 1 : 0;
     }
     return Int32FromJson(json, where);
+}
+
+// The value of a kind setting: its number, or the short name of one of its codes ("street_name").
+std::int32_t KindFromJson(const Json& json, std::string_view setting, const std::string& where) {
+    if (!json.is_string()) {
+        return Int32FromJson(json, where);
+    }
+    const std::string& name = json.get_ref<const std::string&>();
+    if (const std::optional<std::int32_t> code = KindCodeByName(setting, name)) {
+        return *code;
+    }
+    std::string known;
+    for (const KindCode& kind : KindCodes) {
+        if (kind.BelongsTo(setting)) {
+            known +=
+                (known.empty() ? "" : ", ") + std::string(kind.Name) + " (" + std::to_string(kind.Code) + ")";
+        }
+    }
+    Fail(where, "unknown kind \"" + name + "\" (expected a number or one of " + known + ")");
 }
 
 void CheckFormat(const Json& json, const char* expected) {
@@ -382,7 +405,10 @@ Configuration ConfigurationFromJson(const Json& json) {
             RequireKeys(entry, {"value", "isSet"}, where);
             if (entry.contains("value")) {
                 if constexpr (std::is_same_v<Item, IntSetting>) {
-                    item.Value = Int32FromJson(entry["value"], where + ".value");
+                    const SettingFacts* facts = FindSetting(name);
+                    item.Value = facts != nullptr && facts->Kind == SettingKind::Radio
+                                     ? KindFromJson(entry["value"], name, where + ".value")
+                                     : Int32FromJson(entry["value"], where + ".value");
                 } else {
                     item.Value = StringFromJson(entry["value"], where + ".value");
                 }

@@ -7,6 +7,7 @@
 //     "settings": {                                   // the 110 settings, in file order
 //       "InputTableName": {"value": "Streets", "isSet": 1},
 //       "BnBinColumn": {"value": 0, "isSet": 0},
+//       "F1HouseNumberKind": {"value": 1033, "isSet": 1}, // on reading also {"value": "address_number", ...}
 //       ...
 //       "AlternateBoroughCodes": {"isSet": 1},        // the flag without a value of its own
 //       "AlternateBoroughCode1": "MN", ...            // the five codes: plain strings without flags
@@ -36,7 +37,8 @@
 // Reading is strict about types and names: an unknown member, a value of the wrong type, or an integer out
 // of range is an error naming where it is. Members left out take the values of a fresh configuration
 // (0, "", isSet 0, an empty list; ColumnNumber and SqlType 0). "format", when present, must match the kind.
-// isSet may also be given as true or false.
+// isSet may also be given as true or false. A kind setting (a radio choice) may also be given by the short
+// name of one of its codes (KindCodes), such as "street_name"; show prints the number the file holds.
 
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"

@@ -3,6 +3,7 @@
 // street name or code, and borough code or zip code, each read from a column chosen on the setup page.
 
 #include "batch/Function.h"
+#include "batch/FunctionFacts.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engines/EngineFactory.h"
 
-#include "batch/FunctionTable.h"
+#include "batch/FunctionFacts.h"
 #include "engines/Function1A.h"
 #include "engines/Function1B.h"
 #include "engines/Function1E.h"

@@ -10,13 +10,13 @@ namespace qeltraq {
 
 class Function1A : public AddressFunction {
   public:
-    static constexpr std::int32_t HouseNumberDisplayKind = 1081;
-    static constexpr std::int32_t HouseNumberSortKind = 1082;
-    static constexpr std::int32_t StreetNameKind = 1088;
-    static constexpr std::int32_t ZipCodeKind = 1201;
-    static constexpr std::int32_t AddressListKind = 1108;
-    static constexpr std::int32_t BinListKind = 1110;
-    static constexpr std::size_t WorkArea2Bytes = 17750;
+    static constexpr std::int32_t HouseNumberDisplayKind = KindCodeOf("F1aHouseNumberKind", "address_number");
+    static constexpr std::int32_t HouseNumberSortKind = KindCodeOf("F1aHouseNumberKind", "hns");
+    static constexpr std::int32_t StreetNameKind = KindCodeOf("F1aStreetKind", "street_name");
+    static constexpr std::int32_t ZipCodeKind = KindCodeOf("F1aBoroughKind", "zip_code");
+    static constexpr std::int32_t AddressListKind = KindCodeOf("ExtendedListKind", "address_list");
+    static constexpr std::int32_t BinListKind = KindCodeOf("ExtendedListKind", "bin_list");
+    static constexpr std::size_t WorkArea2Bytes = FactsOf("F1A").WorkArea2Size;
 
     explicit Function1A(const Configuration& config);
 

@@ -223,7 +223,7 @@ AddressSettings Function1B::Address() const {
 void Function1B::FillWorkArea1(const Row& row) {
     const Configuration& c = Config();
     BlankWorkArea1();
-    Put(wa1::IN_FunctionCode, "1B");
+    Put(wa1::IN_FunctionCode, FactsOf("F1B").FunctionCode);
     PutCommonOptions();
     if (c.F1bMorvDataRequest.Value == 1) {
         PutChar(wa1::IN_MorvRequestFlag, 'Y');

@@ -11,13 +11,13 @@ namespace qeltraq {
 
 class Function1B : public AddressFunction {
   public:
-    static constexpr std::int32_t HouseNumberDisplayKind = 1081;
-    static constexpr std::int32_t HouseNumberSortKind = 1082;
-    static constexpr std::int32_t StreetNameKind = 1088;
-    static constexpr std::int32_t ZipCodeKind = 1202;
-    static constexpr std::int32_t AddressListKind = 1108;
-    static constexpr std::int32_t BinListKind = 1110;
-    static constexpr std::size_t WorkArea2Bytes = 4300;
+    static constexpr std::int32_t HouseNumberDisplayKind = KindCodeOf("F1bHouseNumberKind", "address_number");
+    static constexpr std::int32_t HouseNumberSortKind = KindCodeOf("F1bHouseNumberKind", "hns");
+    static constexpr std::int32_t StreetNameKind = KindCodeOf("F1bStreetKind", "street_name");
+    static constexpr std::int32_t ZipCodeKind = KindCodeOf("F1bBoroughKind", "zip_code");
+    static constexpr std::int32_t AddressListKind = KindCodeOf("F1bExtendedListKind", "address_list");
+    static constexpr std::int32_t BinListKind = KindCodeOf("F1bExtendedListKind", "bin_list");
+    static constexpr std::size_t WorkArea2Bytes = FactsOf("F1B").WorkArea2Size;
 
     explicit Function1B(const Configuration& config);
 

@@ -179,7 +179,7 @@ AddressSettings Address(const Configuration& c) {
 
 } // namespace
 
-Function1E::Function1E(const Configuration& config) : AddressFunction(config, 1500) {
+Function1E::Function1E(const Configuration& config) : AddressFunction(config, FactsOf("F1").WorkArea2Size) {
     SetPassWorkArea2(FunctionId() != "F1N");
 }
 

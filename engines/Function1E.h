@@ -8,10 +8,10 @@ namespace qeltraq {
 
 class Function1E : public AddressFunction {
   public:
-    static constexpr std::int32_t HouseNumberDisplayKind = 1033;
-    static constexpr std::int32_t HouseNumberSortKind = 1035;
-    static constexpr std::int32_t StreetNameKind = 1042;
-    static constexpr std::int32_t ZipCodeKind = 1176;
+    static constexpr std::int32_t HouseNumberDisplayKind = KindCodeOf("F1HouseNumberKind", "address_number");
+    static constexpr std::int32_t HouseNumberSortKind = KindCodeOf("F1HouseNumberKind", "hns");
+    static constexpr std::int32_t StreetNameKind = KindCodeOf("F1StreetKind", "street_name");
+    static constexpr std::int32_t ZipCodeKind = KindCodeOf("F1BoroughKind", "zip_code");
 
     explicit Function1E(const Configuration& config);
 

@@ -10,8 +10,8 @@ namespace qeltraq {
 
 namespace {
 
-constexpr std::int32_t StreetName = 1125;
-constexpr std::int32_t NodeId = 1130;
+constexpr std::int32_t StreetName = KindCodeOf("F2StreetKind", "street_name");
+constexpr std::int32_t NodeId = KindCodeOf("F2StreetKind", "node_id");
 
 // The order is the one the output configuration page offers, not the offset order. Two names keep the
 // blank they have always had, since they are output column names.
@@ -121,7 +121,7 @@ void Function2::AppendWorkArea2Fields(OutputFieldList& fields) const {
 void Function2::FillWorkArea1(const Row& row) {
     const Configuration& config = Config();
     BlankWorkArea1();
-    Put(wa1::IN_FunctionCode, "2W");
+    Put(wa1::IN_FunctionCode, FactsOf("F2").FunctionCode);
     // Function 2 never asks for compact names.
     if (config.CrossStreetNames.Value != 0) {
         PutChar(wa1::IN_CrossStreetNamesFlag, 'E');

@@ -4,6 +4,7 @@
 // list, four rows per auxiliary node, for the records the engine answers with return code "03".
 
 #include "batch/Function.h"
+#include "batch/FunctionFacts.h"
 #include "sinks/ListSink.h"
 
 #include <cstddef>
@@ -14,7 +15,7 @@ class Function2 : public Function {
   public:
     // Work Area 2: the auxiliary node count, the node identifiers and the node blocks of 160 bytes, five
     // groups of four 8-byte codes each.
-    static constexpr std::size_t WorkArea2Bytes = 4000;
+    static constexpr std::size_t WorkArea2Bytes = FactsOf("F2").WorkArea2Size;
     static constexpr std::size_t AuxNodeCountOffset = 258;
     static constexpr std::size_t AuxNodeCountLength = 2;
     static constexpr std::size_t FirstNodeIdOffset = 260;

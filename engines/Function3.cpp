@@ -1,5 +1,7 @@
 #include "engines/Function3.h"
 
+#include "batch/FunctionFacts.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -8,7 +10,7 @@ namespace qeltraq {
 
 namespace {
 
-constexpr std::int32_t StreetName = 1163;
+constexpr std::int32_t StreetName = KindCodeOf("F3StreetKind", "street_name");
 
 // Function 3's catalogue: the fields every request offers, in the order the output configuration page
 // offers them.
@@ -161,8 +163,8 @@ constexpr WorkArea2Entry ExtendedCatalogue[] = {
 } // namespace
 
 Function3::Function3(const Configuration& config)
-    : Function3(config, Variant{"3 ",
-                                1500,
+    : Function3(config, Variant{FactsOf("F3").FunctionCode,
+                                FactsOf("F3").WorkArea2Size,
                                 &Configuration::F3OutputAuxSegments,
                                 &Configuration::F3AuxSegmentsTable,
                                 &Configuration::F3ModeSwitch,
@@ -209,8 +211,7 @@ void Function3::AppendWorkArea2Fields(OutputFieldList& fields) const {
 }
 
 void Function3::AppendCatalogue(std::span<const WorkArea2Entry> regular,
-                                std::span<const WorkArea2Entry> extended,
-                                OutputFieldList& fields) const {
+                                std::span<const WorkArea2Entry> extended, OutputFieldList& fields) const {
     AppendWorkArea2Entries(fields, regular, false);
     if (ExtendedLayout()) {
         AppendWorkArea2Entries(fields, extended, false);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace qeltraq {
@@ -50,7 +51,7 @@ class Function3 : public Function {
   protected:
     // What sets function 3C apart from function 3.
     struct Variant {
-        const char* FunctionCode;
+        std::string_view FunctionCode;
         std::size_t WorkArea2Size;
         IntSetting Configuration::*ListOption;
         StringSetting Configuration::*ListName;
@@ -65,8 +66,8 @@ class Function3 : public Function {
     bool ListOn() const { return (Config().*variant_.ListOption).Value != 0; }
     bool ExtendedLayout() const { return (Config().*variant_.ModeSwitch).Value != 0; }
     // The regular fields, the extended ones when the layout is in force, and the count when the list is on.
-    void AppendCatalogue(std::span<const WorkArea2Entry> regular,
-                         std::span<const WorkArea2Entry> extended, OutputFieldList& fields) const;
+    void AppendCatalogue(std::span<const WorkArea2Entry> regular, std::span<const WorkArea2Entry> extended,
+                         OutputFieldList& fields) const;
 
   private:
     void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;

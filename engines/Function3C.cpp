@@ -1,5 +1,7 @@
 #include "engines/Function3C.h"
 
+#include "batch/FunctionFacts.h"
+
 namespace qeltraq {
 
 namespace {
@@ -120,8 +122,8 @@ constexpr WorkArea2Entry ExtendedCatalogue[] = {
 } // namespace
 
 Function3C::Function3C(const Configuration& config)
-    : Function3(config, Variant{"3C",
-                                1350,
+    : Function3(config, Variant{FactsOf("F3C").FunctionCode,
+                                FactsOf("F3C").WorkArea2Size,
                                 &Configuration::F3cOutputAuxSegments,
                                 &Configuration::F3cAuxSegmentsTable,
                                 &Configuration::F3cModeSwitch,

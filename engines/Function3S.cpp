@@ -8,7 +8,7 @@ namespace qeltraq {
 
 namespace {
 
-constexpr std::int32_t StreetName = 1163;
+constexpr std::int32_t StreetName = KindCodeOf("F3StreetKind", "street_name");
 
 // The key street of the stretch, repeated in every list row.
 constexpr std::size_t PrimaryFlagOffset = 2;
@@ -85,7 +85,7 @@ void Function3S::AppendWorkArea2Fields(OutputFieldList& fields) const {
 void Function3S::FillWorkArea1(const Row& row) {
     const Configuration& config = Config();
     BlankWorkArea1();
-    Put(wa1::IN_FunctionCode, "3S");
+    Put(wa1::IN_FunctionCode, FactsOf("F3S").FunctionCode);
     if (config.CompactStreetNames.Value != 0) {
         PutChar(wa1::IN_CompactNameFlag, 'C');
     }

@@ -5,6 +5,7 @@
 // accepted record.
 
 #include "batch/Function.h"
+#include "batch/FunctionFacts.h"
 #include "sinks/ListSink.h"
 
 #include <cstddef>
@@ -14,7 +15,7 @@ namespace qeltraq {
 class Function3S : public Function {
   public:
     // Work Area 2: the key street, the intersection count and the 55-byte intersection entries.
-    static constexpr std::size_t WorkArea2Bytes = 19274;
+    static constexpr std::size_t WorkArea2Bytes = FactsOf("F3S").WorkArea2Size;
     static constexpr std::size_t CountOffset = 21;
     static constexpr std::size_t CountLength = 3;
     static constexpr std::size_t FirstEntryOffset = 24;

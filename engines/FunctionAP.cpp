@@ -65,7 +65,7 @@ AddressSettings FunctionAP::Address() const {
 
 void FunctionAP::FillWorkArea1(const Row& row) {
     BlankWorkArea1();
-    Put(wa1::IN_FunctionCode, "AP");
+    Put(wa1::IN_FunctionCode, FactsOf("FAP").FunctionCode);
     PutCommonOptions();
     if (Config().ApModeSwitch.Value == 1) {
         PutChar(wa1::IN_ModeSwitch, 'X');

@@ -8,11 +8,11 @@ namespace qeltraq {
 
 class FunctionAP : public AddressFunction {
   public:
-    static constexpr std::int32_t HouseNumberDisplayKind = 1204;
-    static constexpr std::int32_t HouseNumberSortKind = 1205;
-    static constexpr std::int32_t StreetNameKind = 1210;
-    static constexpr std::int32_t ZipCodeKind = 1217;
-    static constexpr std::size_t WorkArea2Bytes = 17750;
+    static constexpr std::int32_t HouseNumberDisplayKind = KindCodeOf("ApHouseNumberKind", "address_number");
+    static constexpr std::int32_t HouseNumberSortKind = KindCodeOf("ApHouseNumberKind", "hns");
+    static constexpr std::int32_t StreetNameKind = KindCodeOf("ApStreetKind", "street_name");
+    static constexpr std::int32_t ZipCodeKind = KindCodeOf("ApBoroughKind", "zip_code");
+    static constexpr std::size_t WorkArea2Bytes = FactsOf("FAP").WorkArea2Size;
 
     explicit FunctionAP(const Configuration& config);
 

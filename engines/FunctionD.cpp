@@ -1,5 +1,7 @@
 #include "engines/FunctionD.h"
 
+#include "batch/FunctionFacts.h"
+
 #include <string_view>
 
 namespace qeltraq {
@@ -14,7 +16,7 @@ bool StreetChosen(const IntSetting& hasBorough) {
 
 } // namespace
 
-FunctionD::FunctionD(const Configuration& config) : Function(config, 0) {
+FunctionD::FunctionD(const Configuration& config) : Function(config, FactsOf("FD").WorkArea2Size) {
     SetPassWorkArea2(false);
 }
 

@@ -1,30 +1,16 @@
 #pragma once
-// Which output fields hold the coordinates of each function's answer.
-//
-// MOVE WHEN MERGING: this is a fact of the one table of function facts (engines/FunctionFacts.h). Until
-// that table lands it lives here: each row names, in order of preference, the latitude/longitude pairs and
-// the X/Y pairs of one function's Work Area 2 catalogue (the names of engines/Function*.cpp). Functions
-// 1N, 3S, D, DG and DN answer with no coordinates.
+// Which output fields of a job hold the coordinates of its rows, from the function facts.
+
+#include "batch/FunctionFacts.h"
 
 #include <string>
 #include <vector>
 
 namespace qeltraq::gis {
 
-struct CoordinatePair {
-    const char* First;  // latitude, or X
-    const char* Second; // longitude, or Y
-};
-
-struct FunctionCoordinates {
-    const char* FunctionId;
-    std::vector<CoordinatePair> LatLong;
-    std::vector<CoordinatePair> CityXY;
-};
-
 // The row of a function identifier ("F1E"); null for a function that answers with no coordinates or an
 // unknown identifier.
-const FunctionCoordinates* CoordinatesOf(const std::string& functionId);
+const FunctionFacts* CoordinatesOf(const std::string& functionId);
 
 enum class CoordinateKind { None, LatLong, CityXY };
 

@@ -112,7 +112,7 @@ class GroupInserter {
     // The parameters of one prepared statement, bound once to buffers of their own: an execution copies
     // the values in and only a value longer than its buffer binds again. (Binding every parameter before
     // every execution, as odbc::PreparedStatement::Execute does, costs as much as the insert itself on the
-    // SQLite3 driver. MOVE WHEN MERGING: this belongs beside PreparedStatement in odbc/.)
+    // SQLite3 driver.)
     struct Bound {
         std::vector<std::vector<char>> Buffers;
         std::vector<SQLLEN> Lengths;

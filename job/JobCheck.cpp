@@ -5,7 +5,7 @@
 #include "job/Job.h"
 
 #include "batch/AvailableFields.h"
-#include "batch/FunctionTable.h"
+#include "batch/FunctionFacts.h"
 #include "config/SelectedFieldsCheck.h"
 #include "job/SinkRules.h"
 
@@ -32,7 +32,7 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string UnknownFunctionText(const std::string& id) {
     std::vector<std::string> known;
-    for (const FunctionInfo& info : FunctionTable) {
+    for (const FunctionFacts& info : FunctionTable) {
         known.emplace_back(info.FunctionId);
     }
     return "The job's function identifier \"" + id + "\" is unknown; it is one of " + Joined(known) + ".";

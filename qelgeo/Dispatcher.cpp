@@ -1,6 +1,6 @@
 #include "qelgeo/Dispatcher.h"
 
-#include "batch/FunctionTable.h"
+#include "batch/FunctionFacts.h"
 #include "qelgeo/AddressFunction.h"
 #include "qelgeo/Call.h"
 #include "qelgeo/CombinedFunction.h"
@@ -16,12 +16,8 @@ namespace {
 
 // The Work Area 2 a function may write: its size in the function table, none where it takes none.
 std::size_t WorkArea2Size(std::string_view code) {
-    for (const qeltraq::FunctionInfo& info : qeltraq::FunctionTable) {
-        if (info.FunctionCode == code) {
-            return info.PassWorkArea2 ? info.WorkArea2Size : 0;
-        }
-    }
-    return 0;
+    const qeltraq::FunctionFacts* facts = qeltraq::FindFunctionByCode(code);
+    return facts != nullptr && facts->PassWorkArea2 ? facts->WorkArea2Size : 0;
 }
 
 } // namespace

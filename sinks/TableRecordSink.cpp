@@ -1,5 +1,6 @@
 #include "sinks/TableRecordSink.h"
 
+#include "batch/FunctionFacts.h"
 #include "sinks/ColumnDefinition.h"
 #include "sinks/SqlValue.h"
 #include "sinks/TableMaker.h"
@@ -50,7 +51,8 @@ void TableRecordSink::CreateErrorTable() {
     run_.AddMessage("Creating new Error Table " + name + "...");
     std::string statement =
         "CREATE TABLE " + odbc::QuoteIdentifier(name) + " (\"GRC\" CHAR(2),\"ReasonCode\" CHAR(2)";
-    errorTableHasSecondCodes_ = run_.Config().FunctionId.Value == "F1B";
+    const FunctionFacts* facts = FindFunction(run_.Config().FunctionId.Value);
+    errorTableHasSecondCodes_ = facts != nullptr && facts->TwoReturnCodes();
     if (errorTableHasSecondCodes_) {
         statement += ",\"GRC2\" CHAR(2),\"ReasonCode2\" CHAR(2)";
     }

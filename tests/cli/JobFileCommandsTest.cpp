@@ -202,13 +202,17 @@ TEST_F(JobFileCommands, MakesAJobFromHandWrittenJson) {
     EXPECT_EQ(loaded.ErrorTableName, "");
 
     WriteAll(dir / "input.json", R"({"settings": {"FunctionId": {"value": "F2", "isSet": true},
-        "F2StreetKind": {"value": 1130, "isSet": 1}, "AlternateBoroughCode3": {"hex": "4b"}}})");
+        "F2StreetKind": {"value": 1130, "isSet": 1}, "AlternateBoroughCode3": {"hex": "4b"},
+        "F1bBoroughKind": {"value": "zip_code", "isSet": 1}, "F3StreetKind": {"value": "street_code"}}})");
     ASSERT_EQ(Run({"make", (dir / "input.json").string(), (dir / "job.TQI").string()}).Status, 0);
     Configuration input;
     ASSERT_TRUE(input.LoadFile((dir / "job.TQI").string()));
     EXPECT_EQ(input.FunctionId, (StringSetting{"F2", 1}));
     EXPECT_EQ(input.F2StreetKind, (IntSetting{1130, 1}));
     EXPECT_EQ(input.AlternateBoroughCode3, "K");
+    // A kind by name is the code of that setting's button: zip code is 1202 on the 1B page.
+    EXPECT_EQ(input.F1bBoroughKind, (IntSetting{1202, 1}));
+    EXPECT_EQ(input.F3StreetKind, (IntSetting{1164, 0}));
     EXPECT_EQ(input.InputTableName, StringSetting{});
 }
 
@@ -225,6 +229,9 @@ TEST_F(JobFileCommands, BadJsonGivesOneLineAndWritesNothing) {
         {R"({"settings": {"NoSuchSetting": {"value": 1}}})", "x.TQI", "NoSuchSetting"},
         {R"({"settings": {"BnBinColumn": {"value": 2147483648}}})", "x.TQI", "settings.BnBinColumn.value"},
         {R"({"settings": {"BnBinColumn": {"value": "3"}}})", "x.TQI", "settings.BnBinColumn.value"},
+        // Names are those of the setting's own buttons.
+        {R"({"settings": {"F1StreetKind": {"value": "node_id"}}})", "x.TQI",
+         "unknown kind \"node_id\" (expected a number or one of street_name (1042), street_code (1043))"},
         {R"({"settings": {"BnBinColumn": {"value": 1.5}}})", "x.TQI", "settings.BnBinColumn.value"},
         {R"({"settings": {"BnBinColumn": 3}})", "x.TQI", "settings.BnBinColumn"},
         {R"({"settings": {"InputTableName": {"value": 3}}})", "x.TQI", "settings.InputTableName.value"},

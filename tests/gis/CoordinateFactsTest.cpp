@@ -35,20 +35,20 @@ std::map<std::string, std::int32_t> CatalogueOf(const std::string& functionId) {
 TEST(CoordinateFacts, EveryPairIsInItsFunctionsCatalogue) {
     for (const char* id : {"F1", "F1E", "F1A", "FBL", "FBN", "FAP", "F1B", "F2", "F3", "F3C"}) {
         SCOPED_TRACE(id);
-        const FunctionCoordinates* facts = CoordinatesOf(id);
+        const FunctionFacts* facts = CoordinatesOf(id);
         ASSERT_NE(facts, nullptr);
         const std::map<std::string, std::int32_t> catalogue = CatalogueOf(id);
         for (const CoordinatePair& pair : facts->LatLong) {
-            ASSERT_TRUE(catalogue.count(pair.First)) << pair.First;
-            ASSERT_TRUE(catalogue.count(pair.Second)) << pair.Second;
-            EXPECT_EQ(catalogue.at(pair.First), 9) << pair.First;
-            EXPECT_EQ(catalogue.at(pair.Second), 11) << pair.Second;
+            ASSERT_TRUE(catalogue.count(std::string(pair.First))) << pair.First;
+            ASSERT_TRUE(catalogue.count(std::string(pair.Second))) << pair.Second;
+            EXPECT_EQ(catalogue.at(std::string(pair.First)), 9) << pair.First;
+            EXPECT_EQ(catalogue.at(std::string(pair.Second)), 11) << pair.Second;
         }
         for (const CoordinatePair& pair : facts->CityXY) {
-            ASSERT_TRUE(catalogue.count(pair.First)) << pair.First;
-            ASSERT_TRUE(catalogue.count(pair.Second)) << pair.Second;
-            EXPECT_EQ(catalogue.at(pair.First), 7) << pair.First;
-            EXPECT_EQ(catalogue.at(pair.Second), 7) << pair.Second;
+            ASSERT_TRUE(catalogue.count(std::string(pair.First))) << pair.First;
+            ASSERT_TRUE(catalogue.count(std::string(pair.Second))) << pair.Second;
+            EXPECT_EQ(catalogue.at(std::string(pair.First)), 7) << pair.First;
+            EXPECT_EQ(catalogue.at(std::string(pair.Second)), 7) << pair.Second;
         }
     }
 }

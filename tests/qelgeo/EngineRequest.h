@@ -2,7 +2,7 @@
 // A request to the engine library as the batch program makes it: Work Area 1 blanked, the function code and
 // the fixed indicator set, then input fields written; Work Area 2 of exactly the function's size.
 
-#include "batch/FunctionTable.h"
+#include "batch/FunctionFacts.h"
 #include "batch/WorkArea1.h"
 #include "qelgeo/Qelgeo.h"
 
@@ -16,12 +16,8 @@ namespace qelgeo_test {
 namespace wa1 = qeltraq::wa1;
 
 inline std::size_t WorkArea2Size(std::string_view code) {
-    for (const qeltraq::FunctionInfo& info : qeltraq::FunctionTable) {
-        if (info.FunctionCode == code) {
-            return info.PassWorkArea2 ? info.WorkArea2Size : 0;
-        }
-    }
-    return 0;
+    const qeltraq::FunctionFacts* facts = qeltraq::FindFunctionByCode(code);
+    return facts != nullptr && facts->PassWorkArea2 ? facts->WorkArea2Size : 0;
 }
 
 class EngineRequest {

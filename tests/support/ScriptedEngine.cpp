@@ -1,6 +1,6 @@
 #include "tests/support/ScriptedEngine.h"
 
-#include "batch/FunctionTable.h"
+#include "batch/FunctionFacts.h"
 
 #include <cstdio>
 #include <cstring>

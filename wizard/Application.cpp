@@ -1,0 +1,148 @@
+#include "wizard/Application.h"
+
+#include "wizard/DataSources.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+namespace qeltraq::wizard {
+
+namespace {
+
+const char* const WelcomeText =
+    "Welcome to Qeltraq Corvel Edition! This is an application that allows for the batch processing of "
+    "Veltrane function calls. First, let's select a database. Later, you will select a table from this "
+    "database. Each Veltrane call will be constructed using data from one particular row of this table.";
+
+} // namespace
+
+FileFilter FilterFromSpec(const std::string& filter) {
+    // "Description|patterns|...||": the first pair is the one the dialogs show.
+    FileFilter result;
+    const std::size_t bar = filter.find('|');
+    std::string description = filter.substr(0, bar);
+    // The description carries its patterns in parentheses; the dialog adds them again.
+    if (const std::size_t paren = description.rfind(" ("); paren != std::string::npos) {
+        description.erase(paren);
+    }
+    result.Description = description;
+    if (bar != std::string::npos) {
+        const std::size_t end = filter.find('|', bar + 1);
+        std::string patterns =
+            filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+        std::size_t start = 0;
+        while (start <= patterns.size()) {
+            const std::size_t semi = patterns.find(';', start);
+            const std::string p =
+                patterns.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+            if (!p.empty()) {
+                result.Patterns.push_back(p);
+            }
+            if (semi == std::string::npos) {
+                break;
+            }
+            start = semi + 1;
+        }
+    }
+    if (result.Patterns.empty()) {
+        result.Patterns.push_back("*");
+    }
+    return result;
+}
+
+std::optional<std::string> WizardPrompter::ChooseSaveFile(const std::string& filter,
+                                                          const std::string& defaultExtension,
+                                                          const std::string& suggested) {
+    std::string extension = defaultExtension;
+    while (!extension.empty() && (extension.front() == '*' || extension.front() == '.')) {
+        extension.erase(0, 1);
+    }
+    auto ask = [&] { return dialogs_.SaveFile("Save As", FilterFromSpec(filter), extension, suggested); };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread()) {
+        return ask();
+    }
+    // Asked by a job on its worker thread: the dialog belongs to the window's thread; the worker waits.
+    std::optional<std::string> answer;
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+Application::Application(Dialogs& dialogs) : dialogs_(dialogs), prompter_(dialogs) {}
+
+Application::~Application() {
+    Exit();
+}
+
+bool Application::Welcome() {
+    return dialogs_.MessageBox(Icon::Information, "Qeltraq Corvel Edition", WelcomeText, Ok | Cancel, Ok) ==
+           Ok;
+}
+
+std::string Application::TryConnect(const std::string& connection) {
+    odbc::Diagnostic diag;
+    if (!connection_.Open(connection, diag)) {
+        // A driver's refusal (Part 5.1 leaves its report open): its diagnostic, then the loop asks again.
+        std::string text = "The database could not be opened.";
+        if (!diag.State.empty()) {
+            text += "\nSQLState: " + diag.State;
+        }
+        if (!diag.Message.empty()) {
+            text += "\nError: " + diag.Message;
+        }
+        return text;
+    }
+    std::vector<std::string> tables;
+    odbc::Diagnostic tablesDiag;
+    odbc::ListTables(connection_, tables, tablesDiag);
+    if (tables.empty()) {
+        connection_.Close();
+        return "The database must have at least one table.";
+    }
+    return {};
+}
+
+bool Application::Start(const std::string& connect) {
+    if (!Welcome()) {
+        return false;
+    }
+    bool first = true;
+    while (!connection_.IsOpen()) {
+        std::string message;
+        std::optional<std::string> chosen;
+        if (first && !connect.empty()) {
+            chosen = connect;
+        } else {
+            chosen = dialogs_.ChooseDataSource(ListDataSources(environment_));
+        }
+        first = false;
+        if (!chosen || chosen->empty()) {
+            message = "You must select a database before continuing.";
+        } else {
+            message = TryConnect(*chosen);
+        }
+        if (message.empty()) {
+            break;
+        }
+        if (dialogs_.MessageBox(Icon::Exclamation, "Qeltraq", message, Ok | Cancel, Ok) != Ok) {
+            connection_.Close();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Application::Exit() {
+    job_.reset();
+    connection_.Close();
+}
+
+Job& Application::NewJob() {
+    job_.reset(); // one engine at a time: the old one goes first
+    job_ = std::make_unique<Job>(connection_, config_, output_, prompter_, engineCall_);
+    return *job_;
+}
+
+} // namespace qeltraq::wizard

@@ -1,0 +1,119 @@
+#include "wizard/DataSourceDialog.h"
+
+#include "wizard/DataSources.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qeltraq::wizard {
+
+DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, Dialogs& dialogs,
+                                   QWidget* parent)
+    : QDialog(parent), sources_(sources), dialogs_(dialogs) {
+    setWindowTitle(QStringLiteral("Select Data Source"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* intro =
+        new QLabel(QStringLiteral("Choose the database to geocode from: a data source of the ODBC "
+                                  "driver manager, a SQLite database file, or a connection string."),
+                   this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto* listLabel = new QLabel(QStringLiteral("&Data sources:"), this);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("dataSources"));
+    listLabel->setBuddy(list_);
+    for (const DataSourceEntry& source : sources_) {
+        QString text = QString::fromStdString(source.Name);
+        QString detail = QString::fromStdString(source.Description);
+        if (source.System) {
+            detail += detail.isEmpty() ? QStringLiteral("system") : QStringLiteral(", system");
+        }
+        if (!detail.isEmpty()) {
+            text += QStringLiteral("  (") + detail + QStringLiteral(")");
+        }
+        auto* item = new QListWidgetItem(text, list_);
+        item->setData(Qt::UserRole, QString::fromStdString(source.Name));
+    }
+    layout->addWidget(listLabel);
+    layout->addWidget(list_, 1);
+
+    fileButton_ = new QPushButton(QStringLiteral("SQLite database &file..."), this);
+    fileButton_->setObjectName(QStringLiteral("sqliteFile"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(fileButton_);
+    fileRow->addStretch(1);
+    layout->addLayout(fileRow);
+
+    auto* editLabel = new QLabel(QStringLiteral("C&onnection string:"), this);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("connectionString"));
+    editLabel->setBuddy(edit_);
+    layout->addWidget(editLabel);
+    layout->addWidget(edit_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    layout->addWidget(buttons);
+
+    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item) {
+            edit_->setText(QString::fromStdString(
+                DataSourceConnectionString(item->data(Qt::UserRole).toString().toStdString())));
+        }
+    });
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem*) {
+        if (ok_->isEnabled()) {
+            accept();
+        }
+    });
+    connect(fileButton_, &QPushButton::clicked, this, &DataSourceDialog::ChooseFile);
+    connect(edit_, &QLineEdit::textChanged, this, &DataSourceDialog::UpdateOk);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    setTabOrder(list_, fileButton_);
+    setTabOrder(fileButton_, edit_);
+    if (list_->count() > 0) {
+        list_->setCurrentRow(0);
+    }
+    UpdateOk();
+    list_->setFocus();
+    resize(520, 400);
+}
+
+std::string DataSourceDialog::ConnectionString() const {
+    return edit_->text().trimmed().toStdString();
+}
+
+bool DataSourceDialog::UseSqliteFile(const std::string& path) {
+    if (!QFileInfo(QString::fromStdString(path)).isFile()) {
+        dialogs_.Message(Icon::Exclamation, "Qeltraq",
+                         "The file " + path + " does not exist. Choose an existing SQLite database file.");
+        return false;
+    }
+    list_->setCurrentItem(nullptr);
+    edit_->setText(QString::fromStdString(SqliteFileConnectionString(path)));
+    return true;
+}
+
+void DataSourceDialog::ChooseFile() {
+    const auto path = dialogs_.OpenFile(
+        "SQLite database file", {"SQLite Database Files", {"*.sqlite", "*.sqlite3", "*.db", "*.db3"}}, "");
+    if (path) {
+        UseSqliteFile(*path);
+    }
+}
+
+void DataSourceDialog::UpdateOk() {
+    ok_->setEnabled(!edit_->text().trimmed().isEmpty());
+}
+
+} // namespace qeltraq::wizard

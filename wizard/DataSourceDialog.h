@@ -1,0 +1,48 @@
+#pragma once
+// The data source dialog the wizard brings, since Linux driver managers have none: the user's and the
+// system's data sources, a SQLite database file chosen in a file dialog, or a connection string typed in.
+
+#include "wizard/Dialogs.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace qeltraq::wizard {
+
+class DataSourceDialog : public QDialog {
+    Q_OBJECT
+  public:
+    DataSourceDialog(const std::vector<DataSourceEntry>& sources, Dialogs& dialogs,
+                     QWidget* parent = nullptr);
+
+    // The connection string chosen (after exec() returned Accepted).
+    std::string ConnectionString() const;
+
+    QListWidget* SourceList() const { return list_; }
+    QLineEdit* ConnectionEdit() const { return edit_; }
+    QPushButton* FileButton() const { return fileButton_; }
+
+    // What the "SQLite database file..." button does after its file dialog: refuses a file that does not
+    // exist (with a message), else fills in the connection string. True when it was taken.
+    bool UseSqliteFile(const std::string& path);
+
+  private:
+    void ChooseFile();
+    void UpdateOk();
+
+    std::vector<DataSourceEntry> sources_;
+    Dialogs& dialogs_;
+    QListWidget* list_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+    QPushButton* fileButton_ = nullptr;
+    QPushButton* ok_ = nullptr;
+};
+
+} // namespace qeltraq::wizard

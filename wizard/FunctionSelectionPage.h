@@ -1,0 +1,60 @@
+#pragma once
+// The function selection page (Part 5.2): the input table, one of the fifteen functions, optionally a saved
+// input configuration (.TQI); Next records table and function, makes the job (and its engine) and goes to
+// the function's setup page.
+
+#include "wizard/WizardPage.h"
+
+#include <array>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qeltraq::wizard {
+
+class FunctionSelectionPage : public WizardPage {
+    Q_OBJECT
+  public:
+    explicit FunctionSelectionPage(Wizard& wizard);
+
+    void OnSetActive() override;
+    int OnWizardNext() override;
+
+    // "&Browse": the open-file dialog, then LoadConfiguration with the path chosen.
+    void Browse();
+    // The load of Part 3.1 after the dialog: the path in the box, LoadFile, the failure message (box
+    // emptied), or the table and function restored from the loaded settings. True when it loaded.
+    bool LoadConfiguration(const std::string& path);
+
+    QComboBox* TableList() const { return tables_; }
+    QRadioButton* Radio(std::size_t i) const { return radios_.at(i); }
+    QRadioButton* RadioFor(const std::string& functionId) const;
+    QCheckBox* LoadCheck() const { return load_; }
+    QLineEdit* FileBox() const { return file_; }
+    QLabel* FileLabel() const { return fileLabel_; }
+    QPushButton* BrowseButton() const { return browse_; }
+    // The identifier of the checked radio; empty when none is checked.
+    std::string CheckedFunction() const;
+
+  private:
+    void LoadToggled(bool checked);
+    void SelectStoredTable();
+    void CheckRadio(const std::string& functionId);
+    void FillTables();
+
+    QComboBox* tables_ = nullptr;
+    QGroupBox* functions_ = nullptr;
+    std::array<QRadioButton*, 15> radios_{};
+    QCheckBox* load_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
+    QLineEdit* file_ = nullptr;
+    QPushButton* browse_ = nullptr;
+};
+
+} // namespace qeltraq::wizard

@@ -1,0 +1,59 @@
+#pragma once
+// The pages that issues "The wizard, 2 of 3" and "3 of 3" build: the fifteen setup pages, the general options
+// page and the output configuration page. Each class here already moves as Part 5.1 says; a real page derives
+// from the class of its kind and fills in Restore, Validate and Store (the placeholders store and restore
+// nothing, so a job's settings come from loaded job files until then).
+
+#include "wizard/WizardPage.h"
+
+namespace qeltraq::wizard {
+
+// A page that says it is not built yet.
+class PlaceholderPage : public WizardPage {
+    Q_OBJECT
+  public:
+    PlaceholderPage(Wizard& wizard, int index, const QString& note);
+
+  protected:
+    // Restores the controls from the configurations (activation).
+    virtual void Restore() {}
+    // Refuses the page's input with a message box; the page then stays.
+    virtual bool Validate() { return true; }
+    // Writes the controls into the configurations.
+    virtual void Store() {}
+};
+
+// A function setup page (Part 5.3): Back and Next when it becomes active; Back stores without validation and
+// goes to the function selection page; Next validates, stores and goes to the general options page.
+class SetupPlaceholderPage : public PlaceholderPage {
+    Q_OBJECT
+  public:
+    SetupPlaceholderPage(Wizard& wizard, int index);
+    void OnSetActive() override;
+    int OnWizardBack() override;
+    int OnWizardNext() override;
+};
+
+// The general input options page (Part 5.4): keeps the wizard buttons; Back stores and goes to the setup page
+// of the stored function; Next validates, stores and goes to the output configuration page.
+class GenericInputPlaceholderPage : public PlaceholderPage {
+    Q_OBJECT
+  public:
+    explicit GenericInputPlaceholderPage(Wizard& wizard);
+    void OnSetActive() override;
+    int OnWizardBack() override;
+    int OnWizardNext() override;
+};
+
+// The output configuration page (Part 5.5): Back stores and goes to the general options page; Next validates,
+// stores and goes to the processing page.
+class OutputConfigurationPlaceholderPage : public PlaceholderPage {
+    Q_OBJECT
+  public:
+    explicit OutputConfigurationPlaceholderPage(Wizard& wizard);
+    void OnSetActive() override;
+    int OnWizardBack() override;
+    int OnWizardNext() override;
+};
+
+} // namespace qeltraq::wizard

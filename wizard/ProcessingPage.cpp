@@ -1,0 +1,269 @@
+#include "wizard/ProcessingPage.h"
+
+#include "job/Job.h"
+#include "wizard/Application.h"
+#include "wizard/Wizard.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <climits>
+
+namespace qeltraq::wizard {
+
+// The job's observer. Its calls come on the job's worker thread and are handed to the page on the window's
+// thread: in order (queued) for messages, at most one pending update for the progress bar, and blocking for
+// an alert, which the run waits on.
+class ProcessingPage::Observer : public JobObserver {
+  public:
+    explicit Observer(ProcessingPage& page) : page_(page) {}
+
+    void Message(const std::string& text) override {
+        Post([p = &page_, t = QString::fromStdString(text)] { p->AddMessage(t); });
+    }
+    void MessagesCleared() override {
+        Post([p = &page_] { p->ClearMessages(); });
+    }
+    void ProgressRange(std::uint32_t count) override {
+        position_.store(0);
+        const int maximum = count > INT_MAX ? INT_MAX : static_cast<int>(count);
+        Post([p = &page_, maximum] {
+            p->progress_->setRange(0, maximum);
+            p->progress_->setValue(0);
+        });
+    }
+    void ProgressPosition(std::uint32_t position) override {
+        position_.store(position);
+        PostProgress();
+    }
+    void ProgressStep() override {
+        position_.fetch_add(1);
+        PostProgress();
+    }
+    void Alert(const std::string& text, const std::string& caption) override {
+        ProcessingPage* page = &page_;
+        auto show = [page, text, caption] {
+            page->App().Ask().MessageBox(Icon::None, caption, text, Ok, Ok);
+        };
+        if (QThread::currentThread() == page->thread()) {
+            show();
+        } else {
+            QMetaObject::invokeMethod(page, show, Qt::BlockingQueuedConnection);
+        }
+    }
+
+    std::uint32_t Position() const { return position_.load(); }
+    void ProgressShown() { progressPending_.store(false); }
+
+  private:
+    template <class F> void Post(F&& f) {
+        QMetaObject::invokeMethod(&page_, std::forward<F>(f), Qt::QueuedConnection);
+    }
+    void PostProgress() {
+        if (!progressPending_.exchange(true)) {
+            Post([p = &page_] { p->ShowProgress(); });
+        }
+    }
+
+    ProcessingPage& page_;
+    std::atomic<std::uint32_t> position_{0};
+    std::atomic<bool> progressPending_{false};
+};
+
+ProcessingPage::ProcessingPage(Wizard& wizard)
+    : WizardPage(wizard, FunctionProcessingPageIndex), observer_(std::make_unique<Observer>(*this)) {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* messagesLabel = new QLabel(QStringLiteral("Messages"), this);
+    messages_ = new QListWidget(this);
+    messages_->setObjectName(QStringLiteral("messages"));
+    messages_->setSelectionMode(QAbstractItemView::NoSelection);
+    messages_->setUniformItemSizes(true);
+    messagesLabel->setBuddy(messages_);
+    layout->addWidget(messagesLabel);
+    layout->addWidget(messages_, 3);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    layout->addWidget(progress_);
+
+    start_ = new QPushButton(QStringLiteral("&Start"), this);
+    start_->setObjectName(QStringLiteral("start"));
+    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("cancelRun"));
+    start_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
+    cancel_->setEnabled(false); // disabled when the page is created
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(start_);
+    buttons->addWidget(cancel_);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    summaryLabel_ = new QLabel(QStringLiteral("Rows by return code and reason code"), this);
+    summary_ = new QTreeWidget(this);
+    summary_->setObjectName(QStringLiteral("summary"));
+    summary_->setRootIsDecorated(false);
+    summary_->setSelectionMode(QAbstractItemView::NoSelection);
+    summary_->setHeaderLabels({QStringLiteral("Return code"), QStringLiteral("Reason code"),
+                               QStringLiteral("Rows"), QStringLiteral("Percent")});
+    summary_->header()->setStretchLastSection(false);
+    summary_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    summaryLabel_->setBuddy(summary_);
+    layout->addWidget(summaryLabel_);
+    layout->addWidget(summary_, 2);
+
+    setTabOrder(messages_, start_);
+    setTabOrder(start_, cancel_);
+    setTabOrder(cancel_, summary_);
+
+    connect(start_, &QPushButton::clicked, this, &ProcessingPage::Start);
+    connect(cancel_, &QPushButton::clicked, this, &ProcessingPage::Cancel);
+}
+
+ProcessingPage::~ProcessingPage() {
+    if (thread_ != nullptr) {
+        // Only when the program is torn down in the middle of a run: stop the job, and serve what it may wait
+        // for (an alert or a save dialog) until it has ended.
+        cancelToken_.Request();
+        while (!thread_->wait(20)) {
+            QCoreApplication::processEvents();
+        }
+        delete thread_;
+    }
+}
+
+void ProcessingPage::OnSetActive() {
+    TheWizard().SetWizardButtons(BackButton);
+    ClearMessages();
+    progress_->setValue(0);
+    cancelToken_.Reset();
+    summary_->clear();
+}
+
+int ProcessingPage::OnWizardBack() {
+    TheWizard().SetWizardButtons(BackButton | NextButton);
+    return OutputConfigurationPageIndex;
+}
+
+void ProcessingPage::Start() {
+    if (running_) {
+        return;
+    }
+    Job* job = App().CurrentJob();
+    // Step 1: Start disabled, no wizard button usable (Finish shown disabled), Cancel enabled, flags cleared,
+    // messages cleared, progress at 0.
+    running_ = true;
+    start_->setEnabled(false);
+    TheWizard().SetWizardButtons(DisabledFinishButton);
+    cancel_->setEnabled(true);
+    cancelToken_.Reset();
+    ClearMessages();
+    progress_->setValue(0);
+    summary_->clear();
+    outcome_.reset();
+    if (job == nullptr) {
+        AddMessage(QStringLiteral("No function has been selected."));
+        result_ = JobOutcome{};
+        RunEnded();
+        return;
+    }
+    cancel_->setFocus();
+    thread_ = QThread::create([this, job] { result_ = job->Run(*observer_, cancelToken_); });
+    thread_->setObjectName(QStringLiteral("qeltraq job"));
+    connect(thread_, &QThread::finished, this, &ProcessingPage::RunEnded, Qt::QueuedConnection);
+    thread_->start();
+}
+
+JobObserver& ProcessingPage::RunObserver() {
+    return *observer_;
+}
+
+void ProcessingPage::Cancel() {
+    if (!running_) {
+        return;
+    }
+    cancelToken_.Request();
+    cancel_->setEnabled(false);
+}
+
+void ProcessingPage::RunEnded() {
+    if (thread_ != nullptr) {
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+    }
+    ShowProgress();
+    running_ = false;
+    outcome_ = result_;
+    cancel_->setEnabled(false);
+    start_->setEnabled(true);
+    TheWizard().SetWizardButtons(result_.End == JobEnd::Completed ? (BackButton | FinishButton) : BackButton);
+    ShowSummary(result_);
+    emit RunFinished();
+}
+
+void ProcessingPage::AddMessage(const QString& text) {
+    auto* item = new QListWidgetItem(messages_);
+    // A line in the line-feed form shows without its last line feed; the item keeps the line as given.
+    QString shown = text;
+    while (shown.endsWith(QLatin1Char('\n'))) {
+        shown.chop(1);
+    }
+    item->setText(shown);
+    item->setData(Qt::UserRole, text);
+    messages_->setCurrentItem(item);
+    messages_->scrollToItem(item);
+}
+
+void ProcessingPage::ClearMessages() {
+    messages_->clear();
+}
+
+void ProcessingPage::ShowProgress() {
+    observer_->ProgressShown();
+    const std::uint32_t position = observer_->Position();
+    progress_->setValue(position > static_cast<std::uint32_t>(progress_->maximum())
+                            ? progress_->maximum()
+                            : static_cast<int>(position));
+}
+
+QStringList ProcessingPage::MessageLines() const {
+    QStringList lines;
+    for (int i = 0; i < messages_->count(); ++i) {
+        lines << messages_->item(i)->data(Qt::UserRole).toString();
+    }
+    return lines;
+}
+
+void ProcessingPage::ShowSummary(const JobOutcome& outcome) {
+    summary_->clear();
+    std::uint64_t total = 0;
+    for (const auto& [code, rows] : outcome.RowsByCode) {
+        total += rows;
+    }
+    for (const auto& [code, rows] : outcome.RowsByCode) {
+        auto* item = new QTreeWidgetItem(summary_);
+        item->setText(0, QString::fromStdString(code.first));
+        item->setText(1, QString::fromStdString(code.second));
+        item->setText(2, QString::number(rows));
+        item->setText(
+            3, QString::asprintf("%.1f %%", total == 0 ? 0.0 : 100.0 * rows / static_cast<double>(total)));
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+} // namespace qeltraq::wizard

@@ -1,0 +1,80 @@
+#pragma once
+// The processing page (Part 1.3, FunctionProcessingDlg): the message list, the progress bar, "&Start" and
+// "&Cancel". Start runs the current job on a worker thread; its observer's events come back to this page on
+// the window's thread (queued), an alert blocks the worker until it is dismissed, and the page decides its
+// buttons from them: while running Start disabled, Cancel enabled and no wizard button usable; after a normal
+// finish Back and Finish; after an abort Back only. After the run the page also shows the job's rows by
+// return code and reason code, below the messages.
+
+#include "batch/JobObserver.h"
+#include "batch/JobOutcome.h"
+#include "wizard/WizardPage.h"
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QTreeWidget;
+
+namespace qeltraq::wizard {
+
+class ProcessingPage : public WizardPage {
+    Q_OBJECT
+  public:
+    explicit ProcessingPage(Wizard& wizard);
+    ~ProcessingPage() override;
+
+    void OnSetActive() override;
+    int OnWizardBack() override;
+    bool CanClose() const override { return !running_; }
+
+    void Start();
+    void Cancel();
+    bool Running() const { return running_; }
+
+    QListWidget* Messages() const { return messages_; }
+    QProgressBar* Progress() const { return progress_; }
+    QPushButton* StartButton() const { return start_; }
+    QPushButton* CancelButton() const { return cancel_; }
+    QTreeWidget* Summary() const { return summary_; }
+    // The lines of the message list as the job gave them.
+    QStringList MessageLines() const;
+    // The observer the page gives its jobs (its calls are expected on the job's thread).
+    JobObserver& RunObserver();
+    // The outcome of the last run, once it has ended.
+    const std::optional<JobOutcome>& LastOutcome() const { return outcome_; }
+
+  signals:
+    // The last run has ended and the page is idle again.
+    void RunFinished();
+
+  private:
+    class Observer;
+    friend class Observer;
+
+    void AddMessage(const QString& text);
+    void ClearMessages();
+    void ShowProgress();
+    void RunEnded();
+    void ShowSummary(const JobOutcome& outcome);
+
+    QListWidget* messages_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QLabel* summaryLabel_ = nullptr;
+    QTreeWidget* summary_ = nullptr;
+
+    std::unique_ptr<Observer> observer_;
+    CancelToken cancelToken_;
+    QThread* thread_ = nullptr;
+    bool running_ = false;
+    JobOutcome result_;
+    std::optional<JobOutcome> outcome_;
+};
+
+} // namespace qeltraq::wizard
