@@ -509,6 +509,13 @@ int main(int argc, char** argv) {
         std::printf("%-10s %9s  %-14s %10s %8s %8s %-9s %8s\n", "database", "rows", "run", "rows/s",
                     "x floor", "x ref", "ref", "peak MB");
         MakeInput(file, rows, pg);
+        {
+            odbc::Environment environment;
+            odbc::Connection connection(environment);
+            Open(connection, sqlite);
+            std::printf("output records: %zu fields (\"Custom\"), %zu fields (\"Work Area 2 Only\", -wide)\n",
+                        NarrowFields().size(), WideFields(connection).size());
+        }
         // SQLite: the whole job against the fastest the driver allows; one-row INSERTs show the old write
         // path.
         for (const char* width : {"", "-wide"}) {
