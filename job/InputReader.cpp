@@ -157,8 +157,8 @@ bool InputReader::Fetch(odbc::Diagnostic& diag) {
     if (!paged_) {
         return statement_.Fetch(diag);
     }
-    if (onRow_) {
-        // The row id of the row just read, after its values: where the next page starts.
+    if (onRow_ && rowsInPage_ == RowsPerPage) {
+        // The row id of the last row of a full page, after its values: where the next page starts.
         SQLBIGINT value = 0;
         SQLLEN indicator = 0;
         if (!odbc::Succeeded(SQLGetData(statement_.Get(), static_cast<SQLUSMALLINT>(columns_ + 1),

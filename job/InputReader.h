@@ -31,7 +31,7 @@ class InputReader {
     // True when the rows are read in pages of row ids.
     bool Paged() const { return paged_; }
 
-    static constexpr std::int64_t RowsPerPage = 1000;
+    static constexpr std::int64_t RowsPerPage = 10000;
 
   private:
     bool OpenPaged(const odbc::Connection& connection, const std::string& table);

@@ -1,7 +1,7 @@
 // A fixed F1E workload, run as a whole job and beside floors that do only the database's part of it, on the
 // embedded database (SQLite3 driver, WAL) and on a private PostgreSQL server (psqlODBC), in one sitting:
 //
-//   job        the whole job in table mode: the 12-field output, or the 72-field "Work Area 2 Only" output
+//   job        the whole job in table mode: the 12-field output, or the 71-field "Work Area 2 Only" output
 //   text       the whole job in text mode (12 fields)
 //   floor-1    read the input, write rows of the job's width with one prepared single-row INSERT, one
 //              transaction: the job's write path before rows were grouped

@@ -89,7 +89,13 @@ TEST_P(InputReaderTest, ReadsTheRowsOfTheOneSelectInItsOrder) {
     }
 }
 
-std::string Numbers(const std::string& table, const std::string& columns, int count, int step, int first) {
+// PAGES full pages of rows and EXTRA more, as text.
+std::string Rows(std::int64_t pages, std::int64_t extra) {
+    return std::to_string(pages * InputReader::RowsPerPage + extra);
+}
+
+std::string Numbers(const std::string& table, const std::string& columns, std::int64_t count, int step,
+                    int first) {
     return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
            std::to_string(count) + ") INSERT INTO " + table + " " + columns + " SELECT " +
            std::to_string(first) + " + i * " + std::to_string(step) + ", 'v' || i FROM n";
@@ -97,34 +103,35 @@ std::string Numbers(const std::string& table, const std::string& columns, int co
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, InputReaderTest,
-    ::testing::Values(Case{"PagesOfAPlainTable",
-                           {"CREATE TABLE \"T\" (\"a\" TEXT, \"b\" INTEGER)",
-                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
-                            "INSERT INTO \"T\" SELECT 'row ' || i, i FROM n",
-                            "DELETE FROM \"T\" WHERE \"b\" % 3 = 0"},
-                           true},
-                      Case{"GapsAndNegativeRowIds",
-                           {"CREATE TABLE \"T\" (\"id\" INTEGER PRIMARY KEY, \"a\" TEXT)",
-                            Numbers("\"T\"", "(\"id\", \"a\")", 1500, 977, -700000)},
-                           true},
-                      Case{"ColumnsNamedLikeRowIds",
-                           {"CREATE TABLE \"T\" (\"rowid\" TEXT, \"_ROWID_\" TEXT, \"a\" TEXT)",
-                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
-                            "INSERT INTO \"T\" SELECT 'r' || (1200 - i), 'u' || i, 'a' || i FROM n"},
-                           true},
-                      Case{"EveryRowIdNameTaken",
-                           {"CREATE TABLE \"T\" (\"rowid\" TEXT, \"_rowid_\" TEXT, \"oid\" TEXT, \"a\" TEXT)",
-                            "INSERT INTO \"T\" VALUES ('1', '2', '3', '4'), ('5', '6', '7', '8')"},
-                           false},
-                      Case{"View",
-                           {"CREATE TABLE \"Base\" (\"a\" TEXT, \"b\" INTEGER)",
-                            "INSERT INTO \"Base\" VALUES ('x', 1), ('y', 2)",
-                            "CREATE VIEW \"T\" AS SELECT \"a\", \"b\" * 2 AS \"c\" FROM \"Base\""},
-                           false},
-                      Case{"WithoutRowIds",
-                           {"CREATE TABLE \"T\" (\"a\" TEXT PRIMARY KEY, \"b\" INTEGER) WITHOUT ROWID",
-                            "INSERT INTO \"T\" VALUES ('k2', 2), ('k1', 1)"},
-                           false}),
+    ::testing::Values(
+        Case{"PagesOfAPlainTable",
+             {"CREATE TABLE \"T\" (\"a\" TEXT, \"b\" INTEGER)",
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + Rows(2, 500) +
+                  ") INSERT INTO \"T\" SELECT 'row ' || i, i FROM n",
+              "DELETE FROM \"T\" WHERE \"b\" % 3 = 0"},
+             true},
+        Case{"GapsAndNegativeRowIds",
+             {"CREATE TABLE \"T\" (\"id\" INTEGER PRIMARY KEY, \"a\" TEXT)",
+              Numbers("\"T\"", "(\"id\", \"a\")", InputReader::RowsPerPage + 500, 977, -700000)},
+             true},
+        Case{"ColumnsNamedLikeRowIds",
+             {"CREATE TABLE \"T\" (\"rowid\" TEXT, \"_ROWID_\" TEXT, \"a\" TEXT)",
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + Rows(1, 200) +
+                  ") INSERT INTO \"T\" SELECT 'r' || (100000 - i), 'u' || i, 'a' || i FROM n"},
+             true},
+        Case{"EveryRowIdNameTaken",
+             {"CREATE TABLE \"T\" (\"rowid\" TEXT, \"_rowid_\" TEXT, \"oid\" TEXT, \"a\" TEXT)",
+              "INSERT INTO \"T\" VALUES ('1', '2', '3', '4'), ('5', '6', '7', '8')"},
+             false},
+        Case{"View",
+             {"CREATE TABLE \"Base\" (\"a\" TEXT, \"b\" INTEGER)",
+              "INSERT INTO \"Base\" VALUES ('x', 1), ('y', 2)",
+              "CREATE VIEW \"T\" AS SELECT \"a\", \"b\" * 2 AS \"c\" FROM \"Base\""},
+             false},
+        Case{"WithoutRowIds",
+             {"CREATE TABLE \"T\" (\"a\" TEXT PRIMARY KEY, \"b\" INTEGER) WITHOUT ROWID",
+              "INSERT INTO \"T\" VALUES ('k2', 2), ('k1', 1)"},
+             false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
