@@ -6,6 +6,7 @@
 
 #include "cli/GisCommands.h"
 #include "cli/JobFileJson.h"
+#include "cli/RerunCommand.h"
 #include "cli/RunCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -43,6 +44,16 @@ int main(int argc, char** argv) {
     run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI)")->required();
     run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO)")->required();
     run->add_flag("--replace", runOptions.Replace, "replace existing output, error and list tables or files");
+
+    // rerun --connect CONN --tqi JOB.TQI --tqo JOB.TQO
+    qeltraq::cli::RunOptions rerunOptions;
+    CLI::App* rerun = app.add_subcommand(
+        "rerun", "Send a job's rejects (as corrected in its error table or file) through the engine again; "
+                 "rows that now pass move to the output with their record ids.");
+    rerun->add_option("--connect", rerunOptions.Connect, "ODBC connection string, or a data source name")
+        ->required();
+    rerun->add_option("--tqi", rerunOptions.Tqi, "the input configuration (.TQI)")->required();
+    rerun->add_option("--tqo", rerunOptions.Tqo, "the output configuration (.TQO)")->required();
 
     // import FILE.csv --connect CONN [--table NAME] [--replace]
     qeltraq::cli::ImportOptions importOptions;
@@ -90,6 +101,9 @@ int main(int argc, char** argv) {
     }
     if (*exportCommand) {
         return qeltraq::cli::ExportCommand(exportOptions, std::cout, std::cerr);
+    }
+    if (*rerun) {
+        return qeltraq::cli::RerunCommand(rerunOptions, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
     }
     if (*run && !runInputCsv.empty()) {
         return qeltraq::cli::RunWithCsvInput(runOptions, runInputCsv, std::cout, std::cerr,

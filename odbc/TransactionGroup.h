@@ -32,6 +32,8 @@ class TransactionGroup {
     bool End(Diagnostic& diag);
 
     bool Grouping() const { return connection_ != nullptr; }
+    // The rows written since the last commit; 0 right after one, and always 0 without grouping.
+    std::uint32_t Pending() const { return pending_; }
 
   private:
     const Connection* connection_ = nullptr;

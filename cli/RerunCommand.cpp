@@ -1,0 +1,66 @@
+#include "cli/RerunCommand.h"
+
+#include "cli/TerminalObserver.h"
+#include "job/Job.h"
+#include "odbc/Odbc.h"
+
+#include <ostream>
+
+namespace qeltraq::cli {
+
+namespace {
+
+constexpr const char* Program = "qeltraq-batch: ";
+
+} // namespace
+
+int RerunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+    Configuration config;
+    if (!config.LoadFile(options.Tqi)) {
+        err << Program << "Could not load configuration file " << options.Tqi << ".\n";
+        return 2;
+    }
+    OutputConfiguration output;
+    if (!output.LoadFile(options.Tqo)) {
+        err << Program << "Could not load configuration file " << options.Tqo << ".\n";
+        return 2;
+    }
+
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    odbc::Diagnostic diag;
+    if (!connection.Open(options.Connect, diag)) {
+        err << Program << "cannot connect to " << options.Connect << ": " << odbc::StateLine(diag, false)
+            << " " << odbc::ErrorLine(diag, false) << "\n";
+        return 2;
+    }
+
+    FixedPrompter prompter;
+    Job job(connection, config, output, prompter);
+    // The fields are settled as for a run, so the appended records match those the run wrote.
+    const JobCheck check = job.Check(true, options.Tqo);
+    for (const std::string& warning : check.Warnings) {
+        err << "Warning: " << warning << "\n";
+    }
+    if (!check.CanRun()) {
+        err << Program << check.Problems.front() << "\n";
+        return 2;
+    }
+    const std::vector<std::string> problems = job.CheckRerun();
+    if (!problems.empty()) {
+        err << Program << problems.front() << "\n";
+        return 2;
+    }
+    for (const std::string& list : check.ListNames) {
+        err << "Warning: a re-run writes no rows to the list " << list
+            << "; the rows that now pass have none there.\n";
+    }
+
+    InstallInterruptHandler();
+    CancelToken cancel;
+    TerminalObserver observer(out, err, showProgress, cancel);
+    const JobOutcome outcome = job.Rerun(observer, cancel);
+    return outcome.End == JobEnd::Completed ? 0 : 1;
+}
+
+} // namespace qeltraq::cli
