@@ -453,6 +453,11 @@ bool JobRerun::FinishFiles() {
         }
     }
     std::error_code failure;
+    // The new file takes the old one's permissions, so that replacing it opens it to no one new.
+    const std::filesystem::file_status old = std::filesystem::status(output_.ErrorTableName, failure);
+    if (!failure) {
+        std::filesystem::permissions(RerunErrorFilePath(output_.ErrorTableName), old.permissions(), failure);
+    }
     std::filesystem::rename(RerunErrorFilePath(output_.ErrorTableName), output_.ErrorTableName, failure);
     if (failure) {
         run_.AddMessage("Could not replace error file " + output_.ErrorTableName + ".");
