@@ -9,8 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qeltraq::test {
 namespace {
@@ -178,6 +182,78 @@ TEST_F(RerunJobTest, ARerunWithNowhereToReadOrWriteDoesNotStart) {
         EXPECT_EQ(rerun.Err, c.Message);
         EXPECT_EQ(rerun.Out, "");
     }
+}
+
+TEST(RerunInterrupt, CtrlCLeavesEveryRowInExactlyOneTable) {
+    SampleJob job;
+    const ProgramResult big = RunProgram(std::string(QELTRAQ_MAKE_SAMPLE) + " --out '" +
+                                         job.File("sample.sqlite") + "' --addresses 100000 --table Big");
+    ASSERT_EQ(big.Status, 0) << big.Err;
+    const auto tqi = [](int streetColumn) {
+        return R"({"format": "TQI", "settings": {
+            "InputTableName": {"value": "Big", "isSet": 1}, "FunctionId": {"value": "F1E", "isSet": 1},
+            "F1HouseNumberKind": {"value": 1033, "isSet": 1}, "F1HouseNumberColumn": {"value": 1, "isSet": 1},
+            "F1StreetKind": {"value": 1042, "isSet": 1}, "F1StreetColumn": {"value": )" +
+               std::to_string(streetColumn) + R"(, "isSet": 1},
+            "F1BoroughColumn": {"value": 3, "isSet": 1}, "F1BoroughKind": {"value": 1175, "isSet": 1}}})";
+    };
+    // A first run with the street taken from the wrong column rejects every row; the corrected job then
+    // accepts most of them.
+    job.Make(tqi(1), "job.TQI");
+    job.Make(Output(4, false, "BigOut", "BigErr"), "job.TQO");
+    ASSERT_EQ(job.Run().Status, 0);
+    job.Make(tqi(2), "job.TQI");
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        const std::string connect = job.ConnectionString();
+        const std::string tqiFile = job.File("job.TQI");
+        const std::string tqoFile = job.File("job.TQO");
+        execl(QELTRAQ_BATCH, QELTRAQ_BATCH, "rerun", "--connect", connect.c_str(), "--tqi", tqiFile.c_str(),
+              "--tqo", tqoFile.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    bool interrupted = false;
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (!interrupted &&
+            text.find("Re-running the rejected records of Error Table BigErr.") != std::string::npos) {
+            kill(child, SIGINT);
+            interrupted = true;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    ASSERT_TRUE(interrupted) << text;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    EXPECT_THAT(text, HasSubstr("\n\nThe batch job was aborted by the user.\n"));
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    odbc::Diagnostic diag;
+    ASSERT_TRUE(connection.Open(job.ConnectionString(), diag)) << diag.Message;
+    const auto one = [&](const std::string& sql) { return QueryRows(connection, sql).at(0).at(0).value(); };
+    const std::string moved = one("SELECT COUNT(*) FROM BigOut");
+    // The counts say what the tables hold: every row re-run was accepted or is still in the error table.
+    std::smatch counts;
+    const std::regex countsLine(
+        "\n([0-9]+) rows re-run, ([0-9]+) now accepted, ([0-9]+) still rejected\\.\n");
+    ASSERT_TRUE(std::regex_search(text, counts, countsLine)) << text;
+    EXPECT_EQ(counts[2].str(), moved);
+    EXPECT_EQ(std::stol(counts[1].str()), std::stol(counts[2].str()) + std::stol(counts[3].str()));
+    EXPECT_EQ(one("SELECT COUNT(*) FROM BigErr"), std::to_string(100000 - std::stol(moved)));
+    EXPECT_EQ(one("SELECT COUNT(*) FROM BigOut o JOIN BigErr e ON e.BadRecordId = o.RecordId"), "0");
 }
 
 } // namespace
