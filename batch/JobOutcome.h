@@ -20,6 +20,8 @@ struct JobOutcome {
     std::int64_t ElapsedSeconds = 0;
     // Rows sent to the engine by (return code, reason code) of Work Area 1, accepted and rejected alike.
     std::map<std::pair<std::string, std::string>, std::uint32_t> RowsByCode;
+    // The engine's message (WA1_Message, blanks removed) with the first row of each return and reason code.
+    std::map<std::pair<std::string, std::string>, std::string> ReasonTexts;
 };
 
 } // namespace qeltraq

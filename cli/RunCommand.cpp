@@ -1,9 +1,11 @@
 #include "cli/RunCommand.h"
 
+#include "cli/Summary.h"
 #include "cli/TerminalObserver.h"
 #include "job/Job.h"
 #include "odbc/Odbc.h"
 
+#include <fstream>
 #include <ostream>
 
 namespace qeltraq::cli {
@@ -53,8 +55,25 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
 
     InstallInterruptHandler();
     CancelToken cancel;
-    TerminalObserver observer(out, err, showProgress, cancel);
-    const JobOutcome outcome = job.Run(observer, cancel);
+    job.SetCsvHeaders(options.CsvHeader);
+    JobOutcome outcome;
+    {
+        TerminalObserver observer(out, err, showProgress, cancel);
+        outcome = job.Run(observer, cancel);
+    }
+    PrintSummary(outcome, out);
+    if (!options.Summary.empty()) {
+        std::ofstream file(options.Summary, std::ios::binary | std::ios::trunc);
+        file << SummaryJson(outcome).dump(2) << '\n';
+        if (!file) {
+            err << Program << "could not write the summary to " << options.Summary << "\n";
+        }
+    }
+    if (outcome.End != JobEnd::Completed && output.EnableMaxRejects != 0 &&
+        outcome.RowsRejected >= static_cast<std::uint32_t>(output.MaxRejects)) {
+        err << Program << "the button is the job's EnableMaxRejects setting (MaxRejects " << output.MaxRejects
+            << "); make the .TQO with \"EnableMaxRejects\": 0, or a larger \"MaxRejects\", to let the job go on\n";
+    }
     return outcome.End == JobEnd::Completed ? 0 : 1;
 }
 

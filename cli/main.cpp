@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI)")->required();
     run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO)")->required();
     run->add_flag("--replace", runOptions.Replace, "replace existing output, error and list tables or files");
+    run->add_option("--summary", runOptions.Summary, "also write the summary as JSON to this file");
+    run->add_flag("--csv-header", runOptions.CsvHeader,
+                  "begin the output and error text files with a line of field names");
 
     // rerun --connect CONN --tqi JOB.TQI --tqo JOB.TQO
     qeltraq::cli::RunOptions rerunOptions;

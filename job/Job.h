@@ -81,6 +81,10 @@ class Job {
     // rejected.
     JobOutcome Rerun(JobObserver& observer, const CancelToken& cancel);
 
+    // The output and error text files begin with a line of field names (off by default: the standard files
+    // have none).
+    void SetCsvHeaders(bool on) { csvHeaders_ = on; }
+
     const Configuration& Config() const { return config_; }
     const OutputConfiguration& Output() const { return output_; }
     const odbc::Connection& Connection() const { return connection_; }
@@ -93,6 +97,7 @@ class Job {
     EngineCall engineCall_;
     std::unique_ptr<Function> ownedEngine_;
     Function* engine_ = nullptr;
+    bool csvHeaders_ = false;
 };
 
 // "Elapsed time is ..." for a number of seconds.

@@ -166,8 +166,7 @@ void JobRun::ReadRows() {
         }
         ++outcome_.RowsProcessed;
         const bool accepted = engine_.ProcessRecord(run_, row, recordId);
-        ++outcome_.RowsByCode[{std::string(engine_.Field1(wa1::GRC)),
-                               std::string(engine_.Field1(wa1::ReasonCode))}];
+        CountCodes();
         if (!accepted) {
             ++outcome_.RowsRejected;
         }
@@ -180,6 +179,16 @@ void JobRun::ReadRows() {
             run_.AddMessage("Correct rejects or uncheck the ENABLE MAX REJECTS button and re-run");
             run_.Stop();
         }
+    }
+}
+
+void JobRun::CountCodes() {
+    std::pair<std::string, std::string> key{std::string(engine_.Field1(wa1::GRC)),
+                                            std::string(engine_.Field1(wa1::ReasonCode))};
+    if (++outcome_.RowsByCode[key] == 1) {
+        std::string text(engine_.Field1(wa1::Message));
+        text.erase(text.find_last_not_of(' ') + 1);
+        outcome_.ReasonTexts[key] = text;
     }
 }
 

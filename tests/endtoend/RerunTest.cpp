@@ -115,46 +115,55 @@ TEST_F(RerunJobTest, CorrectedRowsOfTheErrorTableMoveToTheOutputWithTheirIds) {
 
 TEST_F(RerunJobTest, CorrectedLinesOfTheErrorFileMoveToTheOutputFile) {
     job.Make(Output(4, true, job.File("out.csv"), job.File("err.csv")), "job.TQO");
-    const ProgramResult run = job.Run("--replace");
-    ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
-    const std::string output = Slurp(job.File("out.csv"));
-    std::istringstream lines(Slurp(job.File("err.csv")));
-    // The first line gets a good address; the others stay as the run wrote them.
-    std::string corrected;
-    std::string kept;
-    std::string firstId;
-    for (std::string line; std::getline(lines, line);) {
-        if (!firstId.empty()) {
-            kept += line + "\n";
-            continue;
+    for (const bool headers : {false, true}) {
+        SCOPED_TRACE(headers ? "with header lines" : "standard files");
+        const ProgramResult run = job.Run(headers ? "--replace --csv-header" : "--replace");
+        ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+        const std::string output = Slurp(job.File("out.csv"));
+        std::istringstream lines(Slurp(job.File("err.csv")));
+        // The first record gets a good address; the header line and the other records stay as the run wrote
+        // them.
+        std::string header;
+        std::string corrected;
+        std::string kept;
+        std::string firstId;
+        for (std::string line; std::getline(lines, line);) {
+            if (headers && header.empty()) {
+                header = line + "\n";
+                continue;
+            }
+            if (!firstId.empty()) {
+                kept += line + "\n";
+                continue;
+            }
+            std::vector<std::string> fields;
+            for (std::size_t at = 1, end; at < line.size(); at = end + 3) {
+                end = line.find("\",\"", at);
+                end = end == std::string::npos ? line.size() - 1 : end;
+                fields.push_back(line.substr(at, end - at));
+            }
+            firstId = fields.at(2);
+            fields.at(4) = goodHouse;
+            fields.at(5) = goodStreet;
+            fields.at(6) = goodBorough;
+            for (const std::string& field : fields) {
+                corrected += (corrected.empty() ? "\"" : ",\"") + field + "\"";
+            }
         }
-        std::vector<std::string> fields;
-        for (std::size_t at = 1, end; at < line.size(); at = end + 3) {
-            end = line.find("\",\"", at);
-            end = end == std::string::npos ? line.size() - 1 : end;
-            fields.push_back(line.substr(at, end - at));
-        }
-        firstId = fields.at(2);
-        fields.at(4) = goodHouse;
-        fields.at(5) = goodStreet;
-        fields.at(6) = goodBorough;
-        for (const std::string& field : fields) {
-            corrected += (corrected.empty() ? "\"" : ",\"") + field + "\"";
-        }
+        std::ofstream(job.File("err.csv"), std::ios::binary) << header << corrected << "\n" << kept;
+
+        const ProgramResult rerun = job.Rerun();
+
+        ASSERT_EQ(rerun.Status, 0) << rerun.Out << rerun.Err;
+        const std::size_t count = 1 + CountLines(kept);
+        EXPECT_THAT(rerun.Out,
+                    HasSubstr("Re-running the rejected records of Error File " + job.File("err.csv") +
+                              ". This file has " + std::to_string(count) + " records.\n\nRe-run complete!\n" +
+                              std::to_string(count) + " rows re-run, 1 now accepted, " +
+                              std::to_string(count - 1) + " still rejected.\n"));
+        EXPECT_EQ(Slurp(job.File("out.csv")), output + "\"" + firstId + "\",\"" + firstId + "\",\"00\"\n");
+        EXPECT_EQ(Slurp(job.File("err.csv")), header + kept);
     }
-    std::ofstream(job.File("err.csv"), std::ios::binary) << corrected << "\n" << kept;
-
-    const ProgramResult rerun = job.Rerun();
-
-    ASSERT_EQ(rerun.Status, 0) << rerun.Out << rerun.Err;
-    const std::size_t count = 1 + CountLines(kept);
-    EXPECT_THAT(rerun.Out,
-                HasSubstr("Re-running the rejected records of Error File " + job.File("err.csv") +
-                          ". This file has " + std::to_string(count) + " records.\n\nRe-run complete!\n" +
-                          std::to_string(count) + " rows re-run, 1 now accepted, " +
-                          std::to_string(count - 1) + " still rejected.\n"));
-    EXPECT_EQ(Slurp(job.File("out.csv")), output + "\"" + firstId + "\",\"" + firstId + "\",\"00\"\n");
-    EXPECT_EQ(Slurp(job.File("err.csv")), kept);
 }
 
 TEST_F(RerunJobTest, ARerunWithNowhereToReadOrWriteDoesNotStart) {
