@@ -15,7 +15,7 @@ namespace qeltraq {
 namespace {
 
 constexpr const char* ReturnedLine = "Here is the error message that it returned:";
-// Rows read from the error table at a time; a group of commits is never larger.
+// Rows read from the error table at a time, so that a table of any size needs little memory.
 constexpr std::size_t PageRows = odbc::TransactionGroup::MaxRowsPerCommit;
 
 std::vector<std::string> CodeColumnNames(const Configuration& config) {
@@ -302,13 +302,15 @@ void JobRerun::RerunTable() {
     }
 }
 
-void JobRerun::EndTable(bool keep) {
+bool JobRerun::EndTable(bool keep) {
     if (!group_) {
-        return;
+        return true;
     }
     odbc::Diagnostic diag;
+    bool committed = true;
     if (keep) {
-        if (group_->End(diag)) {
+        committed = group_->End(diag);
+        if (committed) {
             CountCommitted();
         } else {
             ReportDatabaseFailure("The database did not allow the written records to be committed.", diag);
@@ -322,6 +324,7 @@ void JobRerun::EndTable(bool keep) {
     group_.reset();
     pendingRerun_ = 0;
     pendingAccepted_ = 0;
+    return committed;
 }
 
 // ---- File mode ----
@@ -509,13 +512,9 @@ JobOutcome JobRerun::Run() {
             }
         } else {
             RerunTable();
-            odbc::Diagnostic diag;
-            if (group_ && !group_->End(diag)) {
-                ReportDatabaseFailure("The database did not allow the written records to be committed.",
-                                      diag);
+            if (!EndTable(true)) {
                 run_.Stop();
             }
-            EndTable(true);
         }
         if (outcome_.RowsCounted == 0) {
             run_.AddMessage("There are no rejected records to re-run.");

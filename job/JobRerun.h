@@ -45,7 +45,8 @@ class JobRerun {
     void RerunTablePage(std::uint32_t firstId, std::uint32_t lastId);
     void RerunTableRow(const Row& row, std::uint32_t recordId);
     void CountCommitted();
-    void EndTable(bool keep);
+    // Commits the open group (keep) or rolls it back; false after reporting a commit that failed.
+    bool EndTable(bool keep);
 
     // File mode.
     void ReadErrorRecords();
@@ -69,7 +70,6 @@ class JobRerun {
     // Rows re-run and rows accepted since the last commit, counted only once committed.
     std::uint32_t pendingRerun_ = 0;
     std::uint32_t pendingAccepted_ = 0;
-    std::uint32_t accepted_ = 0;
     odbc::PreparedStatement pageSelect_;
     odbc::PreparedStatement errorDelete_;
     odbc::PreparedStatement errorUpdate_;
