@@ -248,6 +248,13 @@ TEST_P(RerunTest, ARerunThatCannotStartSaysWhy) {
          "The table " + err +
              " is not an error table of this job: its first columns are not GRC, ReasonCode, "
              "GRC2, ReasonCode2, BadRecordId."},
+        // Last, since it changes the input table.
+        {"input table changed since the run",
+         [this] {
+             job.Execute("ALTER TABLE " + odbc::QuoteIdentifier(input) + " ADD COLUMN \"extra\" INTEGER");
+         },
+         "The error table " + err + " holds 2 input columns, but input table " + input +
+             " has 3; it was written for another table."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -263,6 +270,35 @@ TEST_P(RerunTest, ARerunThatCannotStartSaysWhy) {
         job.output = output;
     }
     EXPECT_EQ(Ids(err, "\"BadRecordId\""), (std::vector<long>{1}));
+}
+
+TEST_P(RerunTest, RowsThatCannotBeToldApartByTheirIdStopTheRerunBeforeItWrites) {
+    RunWithRejects(2);
+    const std::string table = odbc::QuoteIdentifier(err);
+    const struct {
+        const char* Name;
+        std::string Change;
+        std::string Message;
+    } cases[] = {
+        {"an id twice", "INSERT INTO " + table + " SELECT * FROM " + table + " WHERE \"BadRecordId\" = 2",
+         "The error table " + err +
+             " holds record id 2 more than once; a re-run moves rows by their record id, so every row needs "
+             "its own."},
+        {"no id", "UPDATE " + table + " SET \"BadRecordId\" = NULL WHERE \"BadRecordId\" = 2",
+         "The error table " + err +
+             " holds a row whose record id (NULL) is no record id; a re-run moves rows by their record id, "
+             "so "
+             "every row needs one."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        job.Execute(c.Change);
+        SetAnswers({{"00"}});
+        EXPECT_EQ(job.Rerun().End, JobEnd::Aborted);
+        EXPECT_THAT(job.monitor.Messages, Contains(c.Message));
+        EXPECT_EQ(TheScript().Calls, 0);
+        EXPECT_EQ(Ids(out, "RecordId"), std::vector<long>{});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, RerunTest, ::testing::Values(Database::Sqlite, Database::Postgres),
