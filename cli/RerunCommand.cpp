@@ -1,5 +1,7 @@
 #include "cli/RerunCommand.h"
 
+#include "cli/Connect.h"
+#include "cli/JobLoading.h"
 #include "cli/TerminalObserver.h"
 #include "job/Job.h"
 #include "odbc/Odbc.h"
@@ -16,22 +18,17 @@ constexpr const char* Program = "qeltraq-batch: ";
 
 int RerunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     Configuration config;
-    if (!config.LoadFile(options.Tqi)) {
-        err << Program << "Could not load configuration file " << options.Tqi << ".\n";
-        return 2;
-    }
     OutputConfiguration output;
-    if (!output.LoadFile(options.Tqo)) {
-        err << Program << "Could not load configuration file " << options.Tqo << ".\n";
+    const bool byName = NeedsConnectionToLoad(options.Tqi, options.Tqo);
+    if (!byName && !LoadJobFiles(options.Tqi, options.Tqo, nullptr, config, output, err)) {
         return 2;
     }
-
     odbc::Environment environment;
     odbc::Connection connection(environment);
-    odbc::Diagnostic diag;
-    if (!connection.Open(options.Connect, diag)) {
-        err << Program << "cannot connect to " << options.Connect << ": " << odbc::StateLine(diag, false)
-            << " " << odbc::ErrorLine(diag, false) << "\n";
+    if (!OpenConnection(connection, options.Connect, err)) {
+        return 2;
+    }
+    if (byName && !LoadJobFiles(options.Tqi, options.Tqo, &connection, config, output, err)) {
         return 2;
     }
 
