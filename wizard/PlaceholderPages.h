@@ -1,8 +1,8 @@
 #pragma once
-// The pages that issues "The wizard, 2 of 3" and "3 of 3" build: the fifteen setup pages, the general options
-// page and the output configuration page. Each class here already moves as Part 5.1 says; a real page derives
-// from the class of its kind and fills in Restore, Validate and Store (the placeholders store and restore
-// nothing, so a job's settings come from loaded job files until then).
+// The pages not built yet: the fifteen setup pages, the general options
+// page and the output configuration page. Each class here already moves as the wizard moves; a real page
+// derives from the class of its kind and fills in Restore, Validate and Store (the placeholders store and
+// restore nothing, so a job's settings come from loaded job files until then).
 
 #include "wizard/WizardPage.h"
 
@@ -23,7 +23,7 @@ class PlaceholderPage : public WizardPage {
     virtual void Store() {}
 };
 
-// A function setup page (Part 5.3): Back and Next when it becomes active; Back stores without validation and
+// A function setup page: Back and Next when it becomes active; Back stores without validation and
 // goes to the function selection page; Next validates, stores and goes to the general options page.
 class SetupPlaceholderPage : public PlaceholderPage {
     Q_OBJECT
@@ -34,7 +34,7 @@ class SetupPlaceholderPage : public PlaceholderPage {
     int OnWizardNext() override;
 };
 
-// The general input options page (Part 5.4): keeps the wizard buttons; Back stores and goes to the setup page
+// The general input options page: keeps the wizard buttons; Back stores and goes to the setup page
 // of the stored function; Next validates, stores and goes to the output configuration page.
 class GenericInputPlaceholderPage : public PlaceholderPage {
     Q_OBJECT
@@ -45,7 +45,7 @@ class GenericInputPlaceholderPage : public PlaceholderPage {
     int OnWizardNext() override;
 };
 
-// The output configuration page (Part 5.5): Back stores and goes to the general options page; Next validates,
+// The output configuration page: Back stores and goes to the general options page; Next validates,
 // stores and goes to the processing page.
 class OutputConfigurationPlaceholderPage : public PlaceholderPage {
     Q_OBJECT
