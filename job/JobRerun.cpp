@@ -258,6 +258,13 @@ void JobRerun::RerunTablePage(std::uint32_t firstId, std::uint32_t lastId) {
         rows.emplace_back(id, std::move(row));
     }
     pageSelect_.CloseCursor();
+    // The page's read ends its transaction before the writes: a transaction that began with a read cannot
+    // take SQLite's write lock once another job has committed. The rows written so far are whole.
+    if (!group_->Commit(diag)) {
+        ReportDatabaseFailure("The database did not allow the written records to be committed.", diag);
+        run_.Stop();
+    }
+    CountCommitted();
     for (const auto& [id, row] : rows) {
         run_.CheckCancel();
         RerunTableRow(row, id);

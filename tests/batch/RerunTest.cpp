@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
+#include <thread>
 
 namespace qeltraq::test {
 namespace {
@@ -305,6 +308,99 @@ INSTANTIATE_TEST_SUITE_P(Databases, RerunTest, ::testing::Values(Database::Sqlit
                          [](const auto& info) {
                              return info.param == Database::Sqlite ? "Sqlite" : "Postgres";
                          });
+
+void Answering(char* wa1, const char* code) {
+    std::memcpy(wa1 + wa1::GRC.Offset, code, 2);
+}
+void RejectingEngine(char* wa1, char*) {
+    Answering(wa1, "42");
+}
+void AcceptingEngine(char* wa1, char*) {
+    Answering(wa1, "00");
+}
+
+// Two re-runs on one database at once both complete: neither gives up with "database is locked" because
+// its transaction began with the read of a page.
+TEST(RerunThreads, TwoRerunsOnOneDatabaseBothComplete) {
+    struct Case {
+        const char* Name;
+        std::string Connection; // empty: a SQLite file of the test's own with these options
+        std::string SqliteOptions;
+    };
+    std::vector<Case> cases = {{"SQLite WAL", "", ";JournalMode=WAL;SyncPragma=NORMAL"},
+                               {"SQLite rollback journal", "", ""}};
+    if (const auto postgres = PostgresConnectionString()) {
+        cases.push_back({"PostgreSQL", *postgres, ""});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const std::string conn = c.Connection.empty()
+                                     ? SqliteConnectionString(dir.File("shared.sqlite")) + c.SqliteOptions
+                                     : c.Connection;
+        const std::string input = UniqueName("Shared");
+        odbc::Environment environment;
+        odbc::Connection setup(environment);
+        odbc::Diagnostic diag;
+        ASSERT_TRUE(setup.Open(conn, diag)) << diag.Message;
+        setup.Execute("CREATE TABLE " + odbc::QuoteIdentifier(input) +
+                      " (House VARCHAR(10), Street VARCHAR(40), Boro VARCHAR(2))");
+        setup.Execute("INSERT INTO " + odbc::QuoteIdentifier(input) + " VALUES ('1', 'MAIN STREET', '1')");
+        for (int i = 0; i < 12; ++i) { // 4,096 rows
+            setup.Execute("INSERT INTO " + odbc::QuoteIdentifier(input) + " SELECT * FROM " +
+                          odbc::QuoteIdentifier(input));
+        }
+        struct Side {
+            explicit Side(const odbc::Environment& environment) : connection(environment) {}
+            odbc::Connection connection;
+            Configuration config;
+            OutputConfiguration output;
+            FixedPrompter prompter;
+            RecordingObserver observer;
+            JobOutcome outcome;
+        };
+        std::vector<std::unique_ptr<Side>> sides;
+        for (int n = 0; n < 2; ++n) {
+            auto side = std::make_unique<Side>(environment);
+            ASSERT_TRUE(side->connection.Open(conn, diag)) << diag.Message;
+            side->config.InputTableName = {input, 1};
+            side->config.FunctionId = {"F1E", 1};
+            side->config.F1StreetColumn = {1, 1};
+            side->config.F1BoroughColumn = {2, 1};
+            side->output.OutputType = output_type::Custom;
+            side->output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+            side->output.OutputTableName = UniqueName("Out");
+            side->output.ErrorTableName = UniqueName("Err");
+            Job job(side->connection, side->config, side->output, side->prompter, &RejectingEngine);
+            ASSERT_EQ(job.Run(side->observer, side->observer.Cancel).End, JobEnd::Completed);
+            sides.push_back(std::move(side));
+        }
+        std::vector<std::thread> threads;
+        for (auto& side : sides) {
+            threads.emplace_back([&side] {
+                Job job(side->connection, side->config, side->output, side->prompter, &AcceptingEngine);
+                side->outcome = job.Rerun(side->observer, side->observer.Cancel);
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (auto& side : sides) {
+            EXPECT_EQ(side->outcome.End, JobEnd::Completed)
+                << ::testing::PrintToString(side->observer.Messages);
+            EXPECT_EQ(QueryRows(setup, "SELECT COUNT(*) FROM " +
+                                           odbc::QuoteIdentifier(side->output.OutputTableName)),
+                      (std::vector<Row>{{"4096"}}));
+            EXPECT_EQ(QueryRows(setup,
+                                "SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(side->output.ErrorTableName)),
+                      (std::vector<Row>{{"0"}}));
+            for (const std::string& table : {side->output.OutputTableName, side->output.ErrorTableName}) {
+                setup.Execute("DROP TABLE " + odbc::QuoteIdentifier(table));
+            }
+        }
+        setup.Execute("DROP TABLE " + odbc::QuoteIdentifier(input));
+    }
+}
 
 // File mode: the error file is rewritten beside the old one and replaces it, so the records not re-run keep
 // their bytes.
