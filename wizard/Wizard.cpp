@@ -3,6 +3,7 @@
 #include "wizard/FunctionSelectionPage.h"
 #include "wizard/PlaceholderPages.h"
 #include "wizard/ProcessingPage.h"
+#include "wizard/SetupPages.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -73,7 +74,7 @@ WizardPage* Wizard::MakePage(int index) {
     case FunctionProcessingPageIndex:
         return new ProcessingPage(*this);
     default:
-        return new SetupPlaceholderPage(*this, index);
+        return MakeSetupPage(*this, index);
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(JobRunTest, OutputThatCannotReachTheDiskIsNoCompleteJob) {
 TEST_F(JobRunTest, ErrorFileThatCannotBeOpenedLeavesTheOldOutputFileAlone) {
     AddRows(1);
     UseTextFiles();
-    // A folder in the error file's place: a missing folder would be refused before the files are opened.
+    // A folder of that name: it cannot be opened as a file.
     job.output.ErrorTableName = dir.File("err.csv");
     std::filesystem::create_directory(job.output.ErrorTableName);
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
