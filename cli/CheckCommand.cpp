@@ -48,16 +48,9 @@ void PrintPreview(const std::vector<PreviewRow>& rows, const std::vector<odbc::C
 int CheckCommand(const RunOptions& options, std::size_t rows, std::ostream& out, std::ostream& err) {
     Configuration config;
     OutputConfiguration output;
-    const bool byName = NeedsConnectionToLoad(options.Tqi, options.Tqo);
-    if (!byName && !LoadJobFiles(options.Tqi, options.Tqo, nullptr, config, output, err)) {
-        return 2;
-    }
     odbc::Environment environment;
     odbc::Connection connection(environment);
-    if (!OpenConnection(connection, options.Connect, err)) {
-        return 2;
-    }
-    if (byName && !LoadJobFiles(options.Tqi, options.Tqo, &connection, config, output, err)) {
+    if (!OpenJob(options.Tqi, options.Tqo, options.Connect, connection, config, output, err)) {
         return 2;
     }
 

@@ -1,6 +1,7 @@
 #include "cli/JobLoading.h"
 
 #include "batch/AvailableFields.h"
+#include "cli/Connect.h"
 #include "cli/JobFileJson.h"
 #include "engines/EngineFactory.h"
 
@@ -100,6 +101,19 @@ bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Co
         return false;
     }
     return true;
+}
+
+bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& connectionString,
+             odbc::Connection& connection, Configuration& config, OutputConfiguration& output,
+             std::ostream& err) {
+    const bool byName = NeedsConnectionToLoad(tqi, tqo);
+    if (!byName && !LoadJobFiles(tqi, tqo, nullptr, config, output, err)) {
+        return false;
+    }
+    if (!OpenConnection(connection, connectionString, err)) {
+        return false;
+    }
+    return !byName || LoadJobFiles(tqi, tqo, &connection, config, output, err);
 }
 
 } // namespace qeltraq::cli

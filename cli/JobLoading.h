@@ -18,4 +18,11 @@ bool NeedsConnectionToLoad(const std::string& tqi, const std::string& tqo);
 bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Connection* connection,
                   Configuration& config, OutputConfiguration& output, std::ostream& err);
 
+// What run, check and rerun do first: the job files read (binary ones before connecting, so that a bad file
+// is named before a connection is tried; JSON ones after it, since their names need the table) and the
+// connection opened. False with one line on `err`.
+bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& connectionString,
+             odbc::Connection& connection, Configuration& config, OutputConfiguration& output,
+             std::ostream& err);
+
 } // namespace qeltraq::cli

@@ -21,16 +21,9 @@ constexpr const char* Program = "qeltraq-batch: ";
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     Configuration config;
     OutputConfiguration output;
-    const bool byName = NeedsConnectionToLoad(options.Tqi, options.Tqo);
-    if (!byName && !LoadJobFiles(options.Tqi, options.Tqo, nullptr, config, output, err)) {
-        return 2;
-    }
     odbc::Environment environment;
     odbc::Connection connection(environment);
-    if (!OpenConnection(connection, options.Connect, err)) {
-        return 2;
-    }
-    if (byName && !LoadJobFiles(options.Tqi, options.Tqo, &connection, config, output, err)) {
+    if (!OpenJob(options.Tqi, options.Tqo, options.Connect, connection, config, output, err)) {
         return 2;
     }
 
