@@ -270,11 +270,10 @@ OutputFieldPtr FieldByName(const std::string& name, const std::string& where, co
         }
     }
     if (names.Fields == nullptr) {
-        Fail(
-            where,
-            "\"" + name +
-                "\" is not a Work Area 1 field; other fields are named against the job's "
-                "function and table: give this JSON to run or check as --tqo, or to make with --tqi JOB.TQI");
+        Fail(where, "\"" + name +
+                        "\" is not a Work Area 1 field; other fields are named against the job's "
+                        "function and table, which are known when the job runs: give this JSON to run or "
+                        "check as --tqo");
     }
     Fail(where, "the job offers no output field \"" + name + "\" (see qeltraq-batch describe)");
 }
