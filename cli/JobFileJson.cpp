@@ -223,9 +223,10 @@ std::int32_t ColumnByName(const Json& json, const char* setting, const std::stri
     }
     const std::string name = StringFromJson(json, where);
     if (names.Columns == nullptr) {
-        Fail(where, "the column \"" + name +
-                        "\" is named; names are resolved against the input table: give "
-                        "this JSON to run or check as --tqi, or to make with --connect CONN");
+        Fail(where,
+             "the column \"" + name +
+                 "\" is named; a .TQI holds column positions, and names are resolved against the input "
+                 "table when the job runs: give this JSON to run or check as --tqi");
     }
     const auto found = std::find(names.Columns->begin(), names.Columns->end(), name);
     if (found == names.Columns->end()) {
