@@ -1,8 +1,7 @@
 #pragma once
-// The pages that issues "The wizard, 2 of 3" and "3 of 3" build: the fifteen setup pages, the general options
-// page and the output configuration page. Each class here already moves as Part 5.1 says; a real page derives
-// from the class of its kind and fills in Restore, Validate and Store (the placeholders store and restore
-// nothing, so a job's settings come from loaded job files until then).
+// The function setup pages that are not built yet. Each already moves as the wizard's pages do; a real page
+// derives from the class of its kind and fills in Restore, Validate and Store (the placeholders store and
+// restore nothing, so a job's settings come from loaded job files until then).
 
 #include "wizard/WizardPage.h"
 
@@ -29,28 +28,6 @@ class SetupPlaceholderPage : public PlaceholderPage {
     Q_OBJECT
   public:
     SetupPlaceholderPage(Wizard& wizard, int index);
-    void OnSetActive() override;
-    int OnWizardBack() override;
-    int OnWizardNext() override;
-};
-
-// The general input options page (Part 5.4): keeps the wizard buttons; Back stores and goes to the setup page
-// of the stored function; Next validates, stores and goes to the output configuration page.
-class GenericInputPlaceholderPage : public PlaceholderPage {
-    Q_OBJECT
-  public:
-    explicit GenericInputPlaceholderPage(Wizard& wizard);
-    void OnSetActive() override;
-    int OnWizardBack() override;
-    int OnWizardNext() override;
-};
-
-// The output configuration page (Part 5.5): Back stores and goes to the general options page; Next validates,
-// stores and goes to the processing page.
-class OutputConfigurationPlaceholderPage : public PlaceholderPage {
-    Q_OBJECT
-  public:
-    explicit OutputConfigurationPlaceholderPage(Wizard& wizard);
     void OnSetActive() override;
     int OnWizardBack() override;
     int OnWizardNext() override;

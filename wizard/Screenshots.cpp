@@ -5,6 +5,7 @@
 #include "wizard/DataSourceDialog.h"
 #include "wizard/DataSources.h"
 #include "wizard/FunctionSelectionPage.h"
+#include "wizard/OutputConfigurationPage.h"
 #include "wizard/ProcessingPage.h"
 #include "wizard/QtDialogs.h"
 #include "wizard/Wizard.h"
@@ -109,14 +110,22 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
     ok &= Save(wizard, dir, QStringLiteral("04-function-setup.png"));
     wizard.Next();
     ok &= Save(wizard, dir, QStringLiteral("05-general-options.png"));
+    wizard.Next();
     if (!options.Tqo.empty()) {
-        application.Output().LoadFile(options.Tqo);
-        if (Job* job = application.CurrentJob()) {
-            job->Check(true, options.Tqo);
+        answers.AnswerButton(Ok); // "File ... successfully loaded."
+        wizard.PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex)->LoadFrom(options.Tqo);
+    }
+    ok &= Save(wizard, dir, QStringLiteral("06-output-configuration.png"));
+    // Tables left by an earlier run of this script are replaced: Yes to each question.
+    if (Job* job = application.CurrentJob(); job != nullptr && !options.Tqo.empty()) {
+        job->Check();
+        for (const bool exists :
+             {application.Output().OutputTableExists, application.Output().ErrorTableExists}) {
+            if (exists) {
+                answers.AnswerButton(Yes);
+            }
         }
     }
-    wizard.Next();
-    ok &= Save(wizard, dir, QStringLiteral("06-output-configuration.png"));
     wizard.Next();
     ok &= Save(wizard, dir, QStringLiteral("07-processing.png"));
     auto* processing = wizard.PageAs<ProcessingPage>(FunctionProcessingPageIndex);
