@@ -17,6 +17,14 @@ namespace {
 // Thrown after the normal finish or an ended job has reported, to leave the row loop.
 struct RunOver {};
 
+std::string TrimmedMessage(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 } // namespace
 
 JobRun::JobRun(RunContext& context, OutputConfiguration& output, Function& engine, JobObserver& observer)
@@ -166,10 +174,15 @@ void JobRun::ReadRows() {
         }
         ++outcome_.RowsProcessed;
         const bool accepted = engine_.ProcessRecord(run_, row, recordId);
-        ++outcome_.RowsByCode[{std::string(engine_.Field1(wa1::GRC)),
-                               std::string(engine_.Field1(wa1::ReasonCode))}];
+        std::pair<std::string, std::string> code{engine_.Field1(wa1::GRC), engine_.Field1(wa1::ReasonCode)};
+        const auto [counted, firstOfCode] = outcome_.RowsByCode.try_emplace(code, 0);
+        ++counted->second;
+        if (firstOfCode) {
+            outcome_.MessageByCode.emplace(code, TrimmedMessage(engine_.Field1(wa1::Message)));
+        }
         if (!accepted) {
             ++outcome_.RowsRejected;
+            ++outcome_.RejectedByCode[std::move(code)];
         }
         ++recordId;
         observer_.ProgressStep();
