@@ -3,6 +3,7 @@
 #include "config/SelectedFieldsCheck.h"
 #include "wizard/Application.h"
 #include "wizard/LeadingNumber.h"
+#include "wizard/RecentJobs.h"
 #include "wizard/Wizard.h"
 
 #include <QButtonGroup>
@@ -280,6 +281,7 @@ void GenericInputPage::SaveInputConfiguration() {
     }
     if (App().Config().SaveFile(*path)) {
         App().Ask().Message(Icon::None, "Save File", SaveSucceededMessage(*path));
+        RememberJobFile(QString::fromStdString(*path));
     } else {
         App().Ask().Message(Icon::Error, "Error Saving File", SaveFailedMessage(*path));
     }

@@ -5,10 +5,13 @@
 #include "job/Job.h"
 #include "wizard/Application.h"
 #include "wizard/LeadingNumber.h"
+#include "wizard/RecentJobs.h"
 #include "wizard/Wizard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -196,6 +199,21 @@ OutputConfigurationPage::OutputConfigurationPage(Wizard& wizard)
     connect(outputBrowse_, &QPushButton::clicked, this, &OutputConfigurationPage::BrowseOutputFile);
     connect(save_, &QPushButton::clicked, this, &OutputConfigurationPage::SaveOutputConfiguration);
     connect(load_, &QPushButton::clicked, this, &OutputConfigurationPage::LoadOutputConfiguration);
+    setAcceptDrops(true);
+}
+
+void OutputConfigurationPage::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData(), QStringLiteral(".TQO")).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void OutputConfigurationPage::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData(), QStringLiteral(".TQO"));
+    if (!path.isEmpty()) {
+        event->acceptProposedAction();
+        LoadFrom(path.toStdString());
+    }
 }
 
 std::int32_t OutputConfigurationPage::OutputType() const {

@@ -69,6 +69,9 @@ class OutputConfigurationPage : public WizardPage {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // An output configuration (.TQO) dropped on the page loads as if chosen with the load button.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void Store();

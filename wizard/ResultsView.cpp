@@ -52,13 +52,16 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent) {
     legend_->setTextFormat(Qt::RichText);
     QString legend;
     for (int b = 1; b <= 5; ++b) {
-        legend += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2&nbsp;&nbsp; ")
+        legend += QStringLiteral("<span style=\"color:%1\">\u25A0</span>\u00A0%2\u00A0\u00A0 ")
                       .arg(PointCloudView::BoroughColour(b).name(), QString::fromUtf8(BoroughNames[b]));
     }
-    legend += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+    legend += QStringLiteral("<span style=\"color:%1\">\u25A0</span>\u00A0%2")
                   .arg(PointCloudView::BoroughColour(0).name(), QString::fromUtf8(BoroughNames[0]));
     legend_->setText(legend);
     points_ = new PointCloudView(this);
+    // Both describe the picture.
+    note_->setBuddy(points_);
+    legend_->setBuddy(points_);
 
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("Rejected rows by return code and reason code"));

@@ -1,11 +1,13 @@
 // A fixed F1E workload on the embedded database (SQLite3 driver, WAL): the whole job in table mode and in
 // text mode, beside a baseline that reads the same table with one SELECT and writes rows of the same width
-// with one prepared INSERT inside one transaction. Each measurement runs in a child process of its own, so
-// that its peak memory is its own.
+// with one prepared INSERT inside one transaction. "+picture" adds the processing page's read-back of the
+// located rows for its results picture (gis/ResultPoints.h) after the job. Each measurement runs in a child
+// process of its own, so that its peak memory is its own.
 //
 //   batch_job_bench                 10,000 and 100,000 rows
 //   batch_job_bench --rows N ...    other sizes
 
+#include "gis/ResultPoints.h"
 #include "job/Job.h"
 #include "odbc/Odbc.h"
 #include "samples/SampleTables.h"
@@ -114,7 +116,20 @@ std::size_t Baseline(const std::string& file) {
     return rows;
 }
 
-void Job(const std::string& file, bool textFiles) {
+// Reads the job's located rows back as the processing page's picture does, in slices of its size.
+std::size_t ReadPicture(const odbc::Connection& connection, const Configuration& config,
+                        const OutputConfiguration& output) {
+    gis::ResultPointReader reader(connection, config, output);
+    if (!reader.Usable()) {
+        throw std::runtime_error("the picture cannot be read: " + reader.Note());
+    }
+    std::vector<gis::ResultPoint> points;
+    while (reader.Read(20000, points)) {
+    }
+    return points.size();
+}
+
+void Job(const std::string& file, bool textFiles, bool picture) {
     odbc::Environment environment;
     odbc::Connection connection(environment);
     Open(connection, file);
@@ -141,6 +156,9 @@ void Job(const std::string& file, bool textFiles) {
     if (job.Run(observer, cancel).End != JobEnd::Completed) {
         throw std::runtime_error("the job did not complete: " + observer.last);
     }
+    if (picture && ReadPicture(connection, config, output) == 0) {
+        throw std::runtime_error("the picture has no points");
+    }
 }
 
 long PeakRssKb() {
@@ -155,7 +173,7 @@ int Child(const std::string& mode, const std::string& file) {
     if (mode == "baseline") {
         Baseline(file);
     } else {
-        Job(file, mode == "text");
+        Job(file, mode.starts_with("text"), mode.ends_with("+picture"));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.6f %ld\n", seconds, PeakRssKb());
@@ -195,11 +213,11 @@ int main(int argc, char** argv) {
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
         const std::filesystem::path workDir =
             std::filesystem::temp_directory_path() / ("qeltraq-bench-" + std::to_string(getpid()));
-        std::printf("%-10s %-9s %12s %10s %14s\n", "rows", "run", "rows/s", "vs base", "peak RSS MB");
+        std::printf("%-10s %-13s %12s %10s %14s\n", "rows", "run", "rows/s", "vs base", "peak RSS MB");
         std::vector<long> extra;
         for (long long rows : sizes) {
             Measure base{};
-            for (const char* mode : {"baseline", "table", "text"}) {
+            for (const char* mode : {"baseline", "table", "table+picture", "text", "text+picture"}) {
                 // Every measurement starts from the same fresh database file.
                 std::filesystem::remove_all(workDir);
                 std::filesystem::create_directories(workDir);
@@ -213,7 +231,7 @@ int main(int argc, char** argv) {
                 if (std::string(mode) == "baseline") {
                     base = m;
                 }
-                std::printf("%-10lld %-9s %12.0f %10.2f %14.1f\n", rows, mode, rows / m.Seconds,
+                std::printf("%-10lld %-13s %12.0f %10.2f %14.1f\n", rows, mode, rows / m.Seconds,
                             base.Seconds / m.Seconds, m.PeakKb / 1024.0);
                 if (std::string(mode) == "table") {
                     extra.push_back(m.PeakKb - base.PeakKb);
