@@ -36,8 +36,15 @@ void PointCloudView::Add(const std::vector<gis::ResultPoint>& points) {
     for (const gis::ResultPoint& p : points) {
         const int borough = p.Borough >= 1 && p.Borough <= 5 ? p.Borough : 0;
         byBorough_[static_cast<std::size_t>(borough)].emplace_back(p.X, p.Y);
-        const QRectF one(p.X, p.Y, 0, 0);
-        bounds_ = count_ == 0 ? one : bounds_.united(one);
+        // Kept by hand: QRectF::united ignores empty rectangles, and a point is one.
+        if (count_ == 0) {
+            bounds_ = QRectF(p.X, p.Y, 0, 0);
+        } else {
+            bounds_.setLeft(std::min(bounds_.left(), p.X));
+            bounds_.setRight(std::max(bounds_.right(), p.X));
+            bounds_.setTop(std::min(bounds_.top(), p.Y));
+            bounds_.setBottom(std::max(bounds_.bottom(), p.Y));
+        }
         ++count_;
     }
 }

@@ -26,6 +26,8 @@ class PointCloudView : public QWidget {
     void Redraw();
 
     std::size_t PointCount() const { return count_; }
+    // The smallest rectangle holding every point (in the points' own units).
+    QRectF Bounds() const { return bounds_; }
     std::size_t PointsOf(int borough) const {
         return byBorough_.at(static_cast<std::size_t>(borough)).size();
     }

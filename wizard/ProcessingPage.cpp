@@ -99,6 +99,11 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     tabs_->addTab(results_, QStringLiteral("R&esults"));
     tabs_->setTabEnabled(ResultsTab, false);
     layout->addWidget(tabs_, 3);
+    // The pictures take the page's height; the table of codes below belongs to the messages.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+        summaryLabel_->setVisible(tab == MessagesTab);
+        summary_->setVisible(tab == MessagesTab);
+    });
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("progress"));

@@ -31,7 +31,7 @@ QString Label(const std::pair<std::string, std::string>& code, const std::string
     QString label = QStringLiteral("%1 %2").arg(QString::fromStdString(code.first),
                                                 QString::fromStdString(code.second).trimmed());
     if (!message.empty()) {
-        constexpr int longest = 48;
+        constexpr int longest = 36;
         QString text = QString::fromStdString(message);
         if (text.size() > longest) {
             text = text.left(longest - 1) + QChar(0x2026);
@@ -80,8 +80,11 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent) {
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(top);
     splitter->addWidget(chart_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    // The bars need room for their code and reason labels; the points take the rest.
+    chart_->setMinimumHeight(240);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter);
 
     timer_ = new QTimer(this);

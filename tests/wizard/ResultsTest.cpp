@@ -97,6 +97,17 @@ TEST_F(ResultsTest, AcceptedRowsByBoroughAndRejectedRowsByCode) {
         total += count;
     }
     EXPECT_GT(total, 100u);
+    // The picture spans the city: its bounds are those of the located rows.
+    const Row extent =
+        Query("SELECT MIN(CAST(\"WA2_XCoordinate\" AS REAL)), MAX(CAST(\"WA2_XCoordinate\" AS REAL)), "
+              "MIN(CAST(\"WA2_YCoordinate\" AS REAL)), MAX(CAST(\"WA2_YCoordinate\" AS REAL)) "
+              "FROM PicOut WHERE trim(\"WA2_XCoordinate\") <> ''")
+            .at(0);
+    const QRectF bounds = results.Points()->Bounds();
+    EXPECT_DOUBLE_EQ(bounds.left(), std::stod(extent.at(0).value_or("0")));
+    EXPECT_DOUBLE_EQ(bounds.right(), std::stod(extent.at(1).value_or("0")));
+    EXPECT_DOUBLE_EQ(bounds.top(), std::stod(extent.at(2).value_or("0")));
+    EXPECT_DOUBLE_EQ(bounds.bottom(), std::stod(extent.at(3).value_or("0")));
     EXPECT_EQ(results.Points()->PointCount(), total);
     EXPECT_NE(results.PointsNote()->text().indexOf(QStringLiteral("coloured by WA1_STREET1_BoroughCode")), -1)
         << results.PointsNote()->text().toStdString();
