@@ -54,29 +54,28 @@ void PointCloudView::Redraw() {
     image_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(ratio);
     image_.fill(palette().color(QPalette::Base));
-    if (count_ > 0) {
-        QPainter painter(&image_);
-        constexpr qreal margin = 8;
-        const QRectF area = QRectF(QPointF(0, 0), QSizeF(size())).adjusted(margin, margin, -margin, -margin);
+    if (count_ > 0 && image_.width() >= 2 && image_.height() >= 2) {
+        // Each point is a 2 x 2 block of pixels written straight into the image: QPainter::drawPoints with a
+        // two-pixel pen takes half a second per million points, too long a stop for the window.
+        constexpr double margin = 8;
+        const double width = image_.width();
+        const double height = image_.height();
+        const double w = std::max(bounds_.width(), 1e-9);
+        const double h = std::max(bounds_.height(), 1e-9);
         // One scale for both axes, so the city keeps its shape; north up.
-        const qreal w = std::max<qreal>(bounds_.width(), 1e-9);
-        const qreal h = std::max<qreal>(bounds_.height(), 1e-9);
-        const qreal scale = std::min(area.width() / w, area.height() / h);
-        const QPointF centre = area.center();
-        QTransform transform;
-        transform.translate(centre.x(), centre.y());
-        transform.scale(scale, -scale);
-        transform.translate(-bounds_.center().x(), -bounds_.center().y());
-        painter.setTransform(transform);
+        const double scale = std::min((width - 2 * margin * ratio) / w, (height - 2 * margin * ratio) / h);
+        const double left = (width - w * scale) / 2;
+        const double top = (height - h * scale) / 2;
+        const int maxX = image_.width() - 2;
+        const int maxY = image_.height() - 2;
         for (std::size_t b = 0; b < byBorough_.size(); ++b) {
-            QPen pen(BoroughColour(static_cast<int>(b)), 2);
-            pen.setCosmetic(true); // two pixels whatever the scale
-            painter.setPen(pen);
-            const std::vector<QPointF>& points = byBorough_[b];
-            // In slices, as the painter takes a count of int.
-            constexpr std::size_t slice = 1 << 20;
-            for (std::size_t i = 0; i < points.size(); i += slice) {
-                painter.drawPoints(points.data() + i, static_cast<int>(std::min(slice, points.size() - i)));
+            const QRgb colour = BoroughColour(static_cast<int>(b)).rgba();
+            for (const QPointF& p : byBorough_[b]) {
+                const int x = std::clamp(static_cast<int>(left + (p.x() - bounds_.left()) * scale), 0, maxX);
+                const int y = std::clamp(static_cast<int>(top + (bounds_.bottom() - p.y()) * scale), 0, maxY);
+                auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+                auto* next = reinterpret_cast<QRgb*>(image_.scanLine(y + 1));
+                row[x] = row[x + 1] = next[x] = next[x + 1] = colour;
             }
         }
     }
