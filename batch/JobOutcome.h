@@ -23,9 +23,8 @@ struct JobOutcome {
     // The rejected rows alone by the same codes (a code's rows can be split: warnings rejected or not, and
     // function 1B judged by two codes).
     std::map<std::pair<std::string, std::string>, std::uint32_t> RejectedByCode;
-    // What the engine said (Work Area 1 message, blanks trimmed) for the first row of each code: the reason's
-    // text in the words of the engine that ran, which may be a site's own build rather than the bundled one.
-    std::map<std::pair<std::string, std::string>, std::string> MessageByCode;
+    // The engine's message (WA1_Message, blanks removed) with the first row of each return and reason code.
+    std::map<std::pair<std::string, std::string>, std::string> ReasonTexts;
 };
 
 } // namespace qeltraq

@@ -42,6 +42,9 @@ class RunContext {
     const Configuration& Config() const { return config_; }
     const OutputConfiguration& Output() const { return output_; }
     bool TextMode() const { return output_.WriteToTextFiles != 0; }
+    // Text files start with a line of field names (not part of the files' standard form).
+    bool CsvHeaders() const { return csvHeaders_; }
+    void SetCsvHeaders(bool on) { csvHeaders_ = on; }
 
     void AddMessage(const std::string& text) { observer_.Message(text); }
     // The two diagnostic lines of a database failure, bare or each ended by a line feed.
@@ -89,6 +92,7 @@ class RunContext {
     std::unique_ptr<odbc::TransactionGroup> commits_;
     ColumnTypes inputColumnTypes_;
     bool cancelRequested_ = false;
+    bool csvHeaders_ = false;
 };
 
 } // namespace qeltraq

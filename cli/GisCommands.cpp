@@ -1,5 +1,6 @@
 #include "cli/GisCommands.h"
 
+#include "cli/Connect.h"
 #include "gis/CsvImport.h"
 #include "gis/ResultExport.h"
 #include "job/Job.h"
@@ -22,8 +23,8 @@ constexpr const char* Program = "qeltraq-batch: ";
 bool Connect(odbc::Connection& connection, const std::string& conn, std::ostream& err) {
     odbc::Diagnostic diag;
     if (!connection.Open(conn, diag)) {
-        err << Program << "cannot connect to " << conn << ": " << odbc::StateLine(diag, false) << " "
-            << odbc::ErrorLine(diag, false) << "\n";
+        err << Program << "cannot connect to " << MaskSecrets(conn) << ": " << odbc::StateLine(diag, false)
+            << " " << odbc::ErrorLine(diag, false) << "\n";
         return false;
     }
     return true;
@@ -170,7 +171,7 @@ int ExportCommand(const ExportOptions& given, std::ostream& out, std::ostream& e
     }
     odbc::Environment environment;
     odbc::Connection connection(environment);
-    if (!Connect(connection, options.Connect, err)) {
+    if (!OpenConnection(connection, options.Connect, err)) {
         return 2;
     }
     FixedPrompter prompter;

@@ -1,8 +1,11 @@
 #include "cli/JobFileJson.h"
 
+#include "batch/FunctionFacts.h"
 #include "batch/KindCodes.h"
 #include "batch/SettingFacts.h"
+#include "batch/WorkArea1Catalogue.h"
 #include "config/Archive.h"
+#include "job/SettingRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +17,7 @@
 #include <set>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 namespace qeltraq::jobjson {
 
@@ -202,6 +206,35 @@ std::int32_t KindFromJson(const Json& json, std::string_view setting, const std:
     Fail(where, "unknown kind \"" + name + "\" (expected a number or one of " + known + ")");
 }
 
+std::string Listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(i) + " " + names[i];
+    }
+    return text;
+}
+
+// A column setting given by the input column's name: its 0-based position in the table.
+std::int32_t ColumnByName(const Json& json, const char* setting, const std::string& where,
+                          const NameContext& names) {
+    const SettingFacts* facts = FindSetting(setting);
+    if (facts == nullptr || facts->Kind != SettingKind::Column) {
+        Fail(where, std::string(setting) + " is not a column setting");
+    }
+    const std::string name = StringFromJson(json, where);
+    if (names.Columns == nullptr) {
+        Fail(where, "the column \"" + name +
+                        "\" is named; names are resolved against the input table: give "
+                        "this JSON to run or check as --tqi, or to make with --connect CONN");
+    }
+    const auto found = std::find(names.Columns->begin(), names.Columns->end(), name);
+    if (found == names.Columns->end()) {
+        Fail(where, "the input table has no column \"" + name + "\"; its columns (counted from 0) are " +
+                        Listed(*names.Columns));
+    }
+    return static_cast<std::int32_t>(found - names.Columns->begin());
+}
+
 void CheckFormat(const Json& json, const char* expected) {
     if (json.contains("format")) {
         const Json& format = json["format"];
@@ -222,9 +255,37 @@ Json FieldToJson(const OutputField& field) {
         {"Length", field.Length},           {"ColumnNumber", field.ColumnNumber}, {"SqlType", field.SqlType}};
 }
 
-OutputFieldPtr FieldFromJson(const Json& json, const std::string& where, const OutputFieldList& before) {
+// An output field named alone: looked up among the fields the job offers, or among the Work Area 1 fields,
+// which every job offers.
+OutputFieldPtr FieldByName(const std::string& name, const std::string& where, const NameContext& names) {
+    OutputFieldList workArea1;
+    const OutputFieldList* fields = names.Fields;
+    if (fields == nullptr) {
+        AppendWorkArea1Fields(workArea1);
+        fields = &workArea1;
+    }
+    for (const OutputFieldPtr& field : *fields) {
+        if (field && field->Name == name) {
+            return std::make_shared<OutputField>(*field);
+        }
+    }
+    if (names.Fields == nullptr) {
+        Fail(
+            where,
+            "\"" + name +
+                "\" is not a Work Area 1 field; other fields are named against the job's "
+                "function and table: give this JSON to run or check as --tqo, or to make with --tqi JOB.TQI");
+    }
+    Fail(where, "the job offers no output field \"" + name + "\" (see qeltraq-batch describe)");
+}
+
+OutputFieldPtr FieldFromJson(const Json& json, const std::string& where, const OutputFieldList& before,
+                             const NameContext& names) {
     if (json.is_null()) {
         return nullptr;
+    }
+    if (json.is_string()) {
+        return FieldByName(json.get<std::string>(), where, names);
     }
     RequireObject(json, where);
     if (json.contains("ref")) {
@@ -366,7 +427,28 @@ Json ToJson(const Configuration& configuration) {
     return Json{{"format", "TQI"}, {"settings", std::move(settings)}};
 }
 
-Configuration ConfigurationFromJson(const Json& json) {
+std::string InputTableOf(const Json& json) {
+    if (json.is_object() && json.contains("settings") && json["settings"].is_object() &&
+        json["settings"].contains("InputTableName")) {
+        const Json& entry = json["settings"]["InputTableName"];
+        if (entry.is_object() && entry.contains("value") && entry["value"].is_string()) {
+            return entry["value"].get<std::string>();
+        }
+    }
+    return {};
+}
+
+Json ParseJson(const std::string& text) {
+    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+        if (depth > MaxJsonDepth) {
+            throw ShapeError("nested deeper than " + std::to_string(MaxJsonDepth) +
+                             " levels; a job file is never that deep");
+        }
+        return true;
+    });
+}
+
+Configuration ConfigurationFromJson(const Json& json, const NameContext& names) {
     RequireObject(json, "");
     CheckFormat(json, "TQI");
     RequireKeys(json, {"format", "$comment", "settings"}, "");
@@ -402,6 +484,16 @@ Configuration ConfigurationFromJson(const Json& json) {
             }
         } else {
             RequireObject(entry, where);
+            if constexpr (std::is_same_v<Item, IntSetting>) {
+                if (entry.contains("column")) {
+                    RequireKeys(entry, {"column", "isSet"}, where);
+                    item = {ColumnByName(entry["column"], name, where + ".column", names), 1};
+                    if (entry.contains("isSet")) {
+                        item.IsSet = FlagFromJson(entry["isSet"], where + ".isSet");
+                    }
+                    return;
+                }
+            }
             RequireKeys(entry, {"value", "isSet"}, where);
             if (entry.contains("value")) {
                 if constexpr (std::is_same_v<Item, IntSetting>) {
@@ -423,17 +515,17 @@ Configuration ConfigurationFromJson(const Json& json) {
 
 Json ToJson(const OutputConfiguration& configuration) {
     Json fields = Json::array();
+    // The first entry of every field object, so that a later entry of the same object is a reference.
+    std::unordered_map<const OutputField*, std::size_t> firstEntry;
     for (std::size_t i = 0; i < configuration.SelectedFields.size(); ++i) {
         const OutputFieldPtr& field = configuration.SelectedFields[i];
         if (!field) {
             fields.push_back(nullptr);
             continue;
         }
-        const auto first =
-            std::find(configuration.SelectedFields.begin(),
-                      configuration.SelectedFields.begin() + static_cast<std::ptrdiff_t>(i), field);
-        if (first != configuration.SelectedFields.begin() + static_cast<std::ptrdiff_t>(i)) {
-            fields.push_back(Json{{"ref", first - configuration.SelectedFields.begin()}});
+        const auto [first, inserted] = firstEntry.try_emplace(field.get(), i);
+        if (!inserted) {
+            fields.push_back(Json{{"ref", first->second}});
         } else {
             fields.push_back(FieldToJson(*field));
         }
@@ -450,7 +542,7 @@ Json ToJson(const OutputConfiguration& configuration) {
                 {"WriteToTextFiles", configuration.WriteToTextFiles}};
 }
 
-OutputConfiguration OutputConfigurationFromJson(const Json& json) {
+OutputConfiguration OutputConfigurationFromJson(const Json& json, const NameContext& names) {
     RequireObject(json, "");
     CheckFormat(json, "TQO");
     RequireKeys(json,
@@ -465,7 +557,7 @@ OutputConfiguration OutputConfigurationFromJson(const Json& json) {
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             configuration.SelectedFields.push_back(FieldFromJson(
-                fields[i], "SelectedFields[" + std::to_string(i) + "]", configuration.SelectedFields));
+                fields[i], "SelectedFields[" + std::to_string(i) + "]", configuration.SelectedFields, names));
         }
     }
     auto integer = [&](const char* name, std::int32_t& target) {
@@ -530,14 +622,26 @@ int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::os
     }
     Json json;
     try {
-        json = Json::parse(text);
+        json = ParseJson(text);
     } catch (const Json::exception& e) {
+        return Report(err, jsonPath + ": invalid JSON: " + e.what());
+    } catch (const ShapeError& e) {
         return Report(err, jsonPath + ": invalid JSON: " + e.what());
     }
     ByteBuffer bytes;
     try {
         if (kind == JobFileKind::Input) {
-            bytes = ConfigurationFromJson(json).SaveBytes();
+            const Configuration configuration = ConfigurationFromJson(json);
+            // A job that no run could take is refused here, where it is written, not when it runs.
+            std::vector<std::string> problems = UnknownKindCodes(configuration);
+            if (!configuration.FunctionId.Value.empty() &&
+                FindFunction(configuration.FunctionId.Value) == nullptr) {
+                problems.insert(problems.begin(), UnknownFunctionText(configuration.FunctionId.Value));
+            }
+            if (!problems.empty()) {
+                return Report(err, jsonPath + ": " + problems.front());
+            }
+            bytes = configuration.SaveBytes();
         } else {
             bytes = OutputConfigurationFromJson(json).SaveBytes();
         }

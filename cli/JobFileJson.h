@@ -39,6 +39,12 @@
 // (0, "", isSet 0, an empty list; ColumnNumber and SqlType 0). "format", when present, must match the kind.
 // isSet may also be given as true or false. A kind setting (a radio choice) may also be given by the short
 // name of one of its codes (KindCodes), such as "street_name"; show prints the number the file holds.
+//
+// Readable forms, resolved against the job's table where the reader is given it (NameContext):
+//   "F1StreetColumn": {"column": "street"}            // a column setting by the input column's name
+//   "SelectedFields": ["WA1_GRC", "WA2_XCoordinate"]   // an output field by its name alone
+// Names of Work Area 1 fields resolve without a table; Work Area 2 fields need the job's function and input
+// columns need the table.
 
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
@@ -48,6 +54,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qeltraq::jobjson {
 
@@ -67,9 +74,25 @@ JobFileKind KindFromPath(const std::string& path);
 Json ToJson(const Configuration& configuration);
 Json ToJson(const OutputConfiguration& configuration);
 
+// What names in a job's JSON resolve against: the input table's columns in order, and the fields the job
+// offers for output ("Custom": input columns, Work Area 1, the engine's Work Area 2). Null: not known here.
+struct NameContext {
+    const std::vector<std::string>* Columns = nullptr;
+    const OutputFieldList* Fields = nullptr;
+};
+
+// The deepest nesting a job's JSON may have; deeper text is refused before it is looked at.
+inline constexpr int MaxJsonDepth = 64;
+
+// Parses JSON text, refusing nesting deeper than MaxJsonDepth (nlohmann's exceptions, or ShapeError).
+Json ParseJson(const std::string& text);
+
+// The InputTableName a TQI in JSON names, or "".
+std::string InputTableOf(const Json& json);
+
 // Throw ShapeError.
-Configuration ConfigurationFromJson(const Json& json);
-OutputConfiguration OutputConfigurationFromJson(const Json& json);
+Configuration ConfigurationFromJson(const Json& json, const NameContext& names = {});
+OutputConfiguration OutputConfigurationFromJson(const Json& json, const NameContext& names = {});
 
 // `qeltraq-batch show FILE`: prints the job file as JSON on `out`. 0 on success; 2 with one line on `err`
 // when the kind is unknown or the file cannot be read or is corrupt.

@@ -1,9 +1,13 @@
 #include "cli/RunCommand.h"
 
+#include "cli/Connect.h"
+#include "cli/JobLoading.h"
+#include "cli/Summary.h"
 #include "cli/TerminalObserver.h"
 #include "job/Job.h"
 #include "odbc/Odbc.h"
 
+#include <fstream>
 #include <ostream>
 
 namespace qeltraq::cli {
@@ -16,22 +20,17 @@ constexpr const char* Program = "qeltraq-batch: ";
 
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     Configuration config;
-    if (!config.LoadFile(options.Tqi)) {
-        err << Program << "Could not load configuration file " << options.Tqi << ".\n";
-        return 2;
-    }
     OutputConfiguration output;
-    if (!output.LoadFile(options.Tqo)) {
-        err << Program << "Could not load configuration file " << options.Tqo << ".\n";
+    const bool byName = NeedsConnectionToLoad(options.Tqi, options.Tqo);
+    if (!byName && !LoadJobFiles(options.Tqi, options.Tqo, nullptr, config, output, err)) {
         return 2;
     }
-
     odbc::Environment environment;
     odbc::Connection connection(environment);
-    odbc::Diagnostic diag;
-    if (!connection.Open(options.Connect, diag)) {
-        err << Program << "cannot connect to " << options.Connect << ": " << odbc::StateLine(diag, false)
-            << " " << odbc::ErrorLine(diag, false) << "\n";
+    if (!OpenConnection(connection, options.Connect, err)) {
+        return 2;
+    }
+    if (byName && !LoadJobFiles(options.Tqi, options.Tqo, &connection, config, output, err)) {
         return 2;
     }
 
@@ -53,8 +52,26 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
 
     InstallInterruptHandler();
     CancelToken cancel;
-    TerminalObserver observer(out, err, showProgress, cancel);
-    const JobOutcome outcome = job.Run(observer, cancel);
+    job.SetCsvHeaders(options.CsvHeader);
+    JobOutcome outcome;
+    {
+        TerminalObserver observer(out, err, showProgress, cancel);
+        outcome = job.Run(observer, cancel);
+    }
+    PrintSummary(outcome, out);
+    if (!options.Summary.empty()) {
+        std::ofstream file(options.Summary, std::ios::binary | std::ios::trunc);
+        file << SummaryJson(outcome).dump(2) << '\n';
+        if (!file) {
+            err << Program << "could not write the summary to " << options.Summary << "\n";
+        }
+    }
+    if (outcome.End != JobEnd::Completed && output.EnableMaxRejects != 0 &&
+        outcome.RowsRejected >= static_cast<std::uint32_t>(output.MaxRejects)) {
+        err << Program << "the button is the job's EnableMaxRejects setting (MaxRejects " << output.MaxRejects
+            << "); make the .TQO with \"EnableMaxRejects\": 0, or a larger \"MaxRejects\", to let the job go "
+               "on\n";
+    }
     return outcome.End == JobEnd::Completed ? 0 : 1;
 }
 

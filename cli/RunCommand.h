@@ -11,6 +11,8 @@ struct RunOptions {
     std::string Tqi;
     std::string Tqo;
     bool Replace = false; // replace existing output, error and list tables or files
+    std::string Summary;  // a file for the summary as JSON; none when empty
+    bool CsvHeader = false; // text files start with a line of field names
 };
 
 // Exit status: 0 job complete, 1 job aborted (Ctrl-C included), 2 the job could not start.

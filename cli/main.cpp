@@ -4,6 +4,9 @@
 // To add a subcommand: declare its options below (a few lines), and add one line to the dispatch at the
 // end of main. Exit status: 0 success, 2 usage errors and anything that stops a command from starting.
 
+#include "cli/CheckCommand.h"
+#include "cli/Connect.h"
+#include "cli/DescribeCommand.h"
 #include "cli/GisCommands.h"
 #include "cli/JobFileJson.h"
 #include "cli/RunCommand.h"
@@ -36,13 +39,47 @@ int main(int argc, char** argv) {
     qeltraq::cli::RunOptions runOptions;
     std::string runInputCsv;
     CLI::App* run = app.add_subcommand("run", "Run a saved job against a database.");
-    run->add_option("--connect", runOptions.Connect, "ODBC connection string, or a data source name");
+    std::string connectFile;
+    run->add_option(
+        "--connect", runOptions.Connect,
+        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
+    run->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
     run->add_option("--input-csv", runInputCsv,
                     "the input table as a CSV file named like it (into a private SQLite database, results to "
                     "text files, unless --connect is given)");
-    run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI)")->required();
-    run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO)")->required();
+    run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
+        ->required();
+    run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
+        ->required();
     run->add_flag("--replace", runOptions.Replace, "replace existing output, error and list tables or files");
+    run->add_option("--summary", runOptions.Summary, "also write the summary as JSON to this file");
+    run->add_flag("--csv-header", runOptions.CsvHeader,
+                  "begin the output and error text files with a line of field names");
+
+    // functions
+    CLI::App* functions =
+        app.add_subcommand("functions", "List the fifteen functions, what they read and write.");
+
+    // describe ID [--json]
+    std::string describeId;
+    bool describeJson = false;
+    CLI::App* describe = app.add_subcommand(
+        "describe", "Print every setting a function reads and the output fields it offers.");
+    describe->add_option("ID", describeId, "the function identifier, such as F1E")->required();
+    describe->add_flag("--json", describeJson, "print JSON");
+
+    // check --connect CONN --tqi JOB.TQI --tqo JOB.TQO [--rows N]
+    qeltraq::cli::RunOptions checkOptions;
+    std::size_t checkRows = 5;
+    CLI::App* check = app.add_subcommand(
+        "check", "Check a job without writing anything, and show its first rows through the engine.");
+    check->add_option("--connect", checkOptions.Connect, "ODBC connection string, or a data source name");
+    check->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
+    check->add_option("--tqi", checkOptions.Tqi, "the input configuration (.TQI or .json)")->required();
+    check->add_option("--tqo", checkOptions.Tqo, "the output configuration (.TQO or .json)")->required();
+    check->add_option("--rows", checkRows, "how many rows to send through the engine (default 5)");
+    check->add_flag("--replace", checkOptions.Replace,
+                    "as for run: existing tables or files would be replaced");
 
     // import FILE.csv --connect CONN [--table NAME] [--replace]
     qeltraq::cli::ImportOptions importOptions;
@@ -95,8 +132,21 @@ int main(int argc, char** argv) {
         return qeltraq::cli::RunWithCsvInput(runOptions, runInputCsv, std::cout, std::cerr,
                                              isatty(STDERR_FILENO) != 0);
     }
-    if (*run && runOptions.Connect.empty()) {
-        std::cerr << "qeltraq-batch: run needs --connect or --input-csv (see qeltraq-batch --help)\n";
+    if (*functions) {
+        return qeltraq::cli::FunctionsCommand(std::cout);
+    }
+    if (*describe) {
+        return qeltraq::cli::DescribeCommand(describeId, describeJson, std::cout, std::cerr);
+    }
+    if (*check) {
+        if (!qeltraq::cli::ConnectionStringFrom(checkOptions.Connect, connectFile, checkOptions.Connect,
+                                                std::cerr)) {
+            return 2;
+        }
+        return qeltraq::cli::CheckCommand(checkOptions, checkRows, std::cout, std::cerr);
+    }
+    if (*run &&
+        !qeltraq::cli::ConnectionStringFrom(runOptions.Connect, connectFile, runOptions.Connect, std::cerr)) {
         return 2;
     }
     if (*run) {

@@ -48,6 +48,7 @@ JobOutcome Job::Run(JobObserver& observer, const CancelToken& cancel) {
         return outcome;
     }
     RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
+    context.SetCsvHeaders(csvHeaders_);
     JobRun run(context, output_, *engine_, observer);
     return run.Run();
 }

@@ -42,6 +42,16 @@ struct JobCheck {
     bool CanRun() const { return Problems.empty(); }
 };
 
+// One input row as the engine answered it, without anything written.
+struct PreviewRow {
+    std::uint32_t RecordId = 0;
+    Row Values;
+    std::string ReturnCode;
+    std::string ReasonCode;
+    std::string Text; // the engine's message, blanks removed
+    bool Accepted = false;
+};
+
 class Job {
   public:
     // Makes the engine of the configuration's function identifier. The engine call defaults to Qelgeo of
@@ -68,9 +78,17 @@ class Job {
     // flags of the output configuration from what the database lists.
     JobCheck Check(bool settleFields = false, const std::string& tqoPath = {});
 
+    // The first `rows` rows of the input table sent through the engine, judged as a run judges them; nothing
+    // is written. False with the reason in `failure` when the rows cannot be read.
+    bool Preview(std::size_t rows, std::vector<PreviewRow>& preview, std::string& failure);
+
     // Runs the job; every message in order through the observer. The cancel token may be set from any
     // thread; the observer and the prompter are called on the thread that runs the job.
     JobOutcome Run(JobObserver& observer, const CancelToken& cancel);
+
+    // The output and error text files begin with a line of field names (off by default: the standard files
+    // have none).
+    void SetCsvHeaders(bool on) { csvHeaders_ = on; }
 
     const Configuration& Config() const { return config_; }
     const OutputConfiguration& Output() const { return output_; }
@@ -84,6 +102,7 @@ class Job {
     EngineCall engineCall_;
     std::unique_ptr<Function> ownedEngine_;
     Function* engine_ = nullptr;
+    bool csvHeaders_ = false;
 };
 
 // "Elapsed time is ..." for a number of seconds.

@@ -7,6 +7,7 @@
 #include "batch/AvailableFields.h"
 #include "batch/FunctionFacts.h"
 #include "config/SelectedFieldsCheck.h"
+#include "job/SettingRules.h"
 #include "job/SinkRules.h"
 
 #include <algorithm>
@@ -28,14 +29,6 @@ std::string Joined(const std::vector<std::string>& names) {
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-std::string UnknownFunctionText(const std::string& id) {
-    std::vector<std::string> known;
-    for (const FunctionFacts& info : FunctionTable) {
-        known.emplace_back(info.FunctionId);
-    }
-    return "The job's function identifier \"" + id + "\" is unknown; it is one of " + Joined(known) + ".";
 }
 
 std::string MissingTableText(const std::string& table, const std::vector<std::string>& tables) {
@@ -101,6 +94,7 @@ JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
         check.Problems.push_back(UnknownFunctionText(config_.FunctionId.Value));
         return check;
     }
+    check.Problems = UnknownKindCodes(config_);
     const std::string& input = config_.InputTableName.Value;
     const std::vector<std::string> tables = odbc::ListTables(connection_);
     const auto exists = [&](const std::string& name) {

@@ -17,14 +17,6 @@ namespace {
 // Thrown after the normal finish or an ended job has reported, to leave the row loop.
 struct RunOver {};
 
-std::string TrimmedMessage(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 } // namespace
 
 JobRun::JobRun(RunContext& context, OutputConfiguration& output, Function& engine, JobObserver& observer)
@@ -174,15 +166,9 @@ void JobRun::ReadRows() {
         }
         ++outcome_.RowsProcessed;
         const bool accepted = engine_.ProcessRecord(run_, row, recordId);
-        std::pair<std::string, std::string> code{engine_.Field1(wa1::GRC), engine_.Field1(wa1::ReasonCode)};
-        const auto [counted, firstOfCode] = outcome_.RowsByCode.try_emplace(code, 0);
-        ++counted->second;
-        if (firstOfCode) {
-            outcome_.MessageByCode.emplace(code, TrimmedMessage(engine_.Field1(wa1::Message)));
-        }
+        CountCodes(accepted);
         if (!accepted) {
             ++outcome_.RowsRejected;
-            ++outcome_.RejectedByCode[std::move(code)];
         }
         ++recordId;
         observer_.ProgressStep();
@@ -193,6 +179,19 @@ void JobRun::ReadRows() {
             run_.AddMessage("Correct rejects or uncheck the ENABLE MAX REJECTS button and re-run");
             run_.Stop();
         }
+    }
+}
+
+void JobRun::CountCodes(bool accepted) {
+    std::pair<std::string, std::string> key{std::string(engine_.Field1(wa1::GRC)),
+                                            std::string(engine_.Field1(wa1::ReasonCode))};
+    if (++outcome_.RowsByCode[key] == 1) {
+        std::string text(engine_.Field1(wa1::Message));
+        text.erase(text.find_last_not_of(' ') + 1);
+        outcome_.ReasonTexts[key] = text;
+    }
+    if (!accepted) {
+        ++outcome_.RejectedByCode[std::move(key)];
     }
 }
 

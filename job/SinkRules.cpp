@@ -11,7 +11,8 @@ struct Sink {
     std::string Name;
 };
 
-std::vector<Sink> Sinks(const OutputConfiguration& output, const std::vector<std::string>& lists, bool files) {
+std::vector<Sink> Sinks(const OutputConfiguration& output, const std::vector<std::string>& lists,
+                        bool files) {
     const std::string noun = files ? " file" : " table";
     std::vector<Sink> sinks;
     if (output.OutputType != output_type::ErrorsOnly || files) {
@@ -34,7 +35,8 @@ std::filesystem::path Resolved(const std::string& path) {
 } // namespace
 
 std::vector<std::string> SinkProblems(const odbc::Connection& connection, const Configuration& config,
-                                      const OutputConfiguration& output, const std::vector<std::string>& lists) {
+                                      const OutputConfiguration& output,
+                                      const std::vector<std::string>& lists) {
     std::vector<std::string> problems;
     const bool files = output.WriteToTextFiles != 0;
     const std::vector<Sink> sinks = Sinks(output, lists, files);
@@ -48,13 +50,22 @@ std::vector<std::string> SinkProblems(const odbc::Connection& connection, const 
     for (std::size_t i = 0; i < sinks.size(); ++i) {
         for (std::size_t j = i + 1; j < sinks.size(); ++j) {
             if (same(sinks[i].Name, sinks[j].Name)) {
-                problems.push_back("The " + sinks[i].Kind + " " + sinks[i].Name + " and the " + sinks[j].Kind +
-                                   " " + sinks[j].Name + " are one and the same; each needs its own" +
+                problems.push_back("The " + sinks[i].Kind + " " + sinks[i].Name + " and the " +
+                                   sinks[j].Kind + " " + sinks[j].Name +
+                                   " are one and the same; each needs its own" +
                                    (files ? " file." : " table."));
             }
         }
     }
     if (files) {
+        for (const Sink& sink : sinks) {
+            const std::filesystem::path folder = std::filesystem::path(sink.Name).parent_path();
+            std::error_code ignored;
+            if (!sink.Name.empty() && !folder.empty() && !std::filesystem::is_directory(folder, ignored)) {
+                problems.push_back("The folder " + folder.string() + " of the " + sink.Kind + " " +
+                                   sink.Name + " does not exist.");
+            }
+        }
         return problems;
     }
     const std::string& input = config.InputTableName.Value;
@@ -64,7 +75,8 @@ std::vector<std::string> SinkProblems(const odbc::Connection& connection, const 
                                "; a job never writes into its input table.");
         }
         if (rules.MaxTableName != 0 && sink.Name.size() > rules.MaxTableName) {
-            problems.push_back("The " + sink.Kind + " name " + sink.Name + " is " + std::to_string(sink.Name.size()) +
+            problems.push_back("The " + sink.Kind + " name " + sink.Name + " is " +
+                               std::to_string(sink.Name.size()) +
                                " bytes long; the database keeps table names of at most " +
                                std::to_string(rules.MaxTableName) + " bytes.");
         }

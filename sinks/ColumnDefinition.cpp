@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -9,7 +10,7 @@ namespace qeltraq {
 
 namespace {
 
-// The kinds whose column definition carries the column size in the specification (Part 1.4).
+// The kinds whose column definition may carry the column size.
 bool IsSizedKind(std::int32_t type) {
     return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_WCHAR || type == SQL_WVARCHAR ||
            type == SQL_BINARY || type == SQL_VARBINARY;
@@ -76,6 +77,40 @@ std::string TypeDefinition(const odbc::ColumnInfo& column) {
         text += "(" + std::to_string(column.ColumnSize) + ")";
     }
     return text;
+}
+
+std::vector<std::string> ErrorTableColumnNames(const std::vector<std::string>& ownColumns,
+                                               const std::vector<odbc::ColumnInfo>& inputColumns,
+                                               const odbc::NameRules& rules) {
+    std::vector<std::string> taken = ownColumns;
+    for (const odbc::ColumnInfo& column : inputColumns) {
+        taken.push_back(column.Name);
+    }
+    const auto isTaken = [&](const std::string& name, std::size_t ignoring) {
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            if (i != ignoring && rules.Same(taken[i], name)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < inputColumns.size(); ++i) {
+        const std::string& name = inputColumns[i].Name;
+        const bool clashes = std::any_of(ownColumns.begin(), ownColumns.end(),
+                                         [&](const std::string& own) { return rules.Same(own, name); });
+        std::string chosen = name;
+        if (clashes) {
+            const std::string base = "Input_" + name;
+            chosen = base;
+            for (int n = 2; isTaken(chosen, ownColumns.size() + i); ++n) {
+                chosen = base + "_" + std::to_string(n);
+            }
+            taken[ownColumns.size() + i] = chosen;
+        }
+        names.push_back(chosen);
+    }
+    return names;
 }
 
 } // namespace qeltraq

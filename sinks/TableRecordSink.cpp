@@ -71,10 +71,17 @@ void TableRecordSink::CreateErrorTable() {
         statement += ",\"GRC2\" CHAR(2),\"ReasonCode2\" CHAR(2)";
     }
     statement += ",\"BadRecordId\" INTEGER";
-    for (const odbc::ColumnInfo& column : run_.QueryInputColumns()) {
+    std::vector<std::string> own = {"GRC", "ReasonCode", "BadRecordId"};
+    if (errorTableHasSecondCodes_) {
+        own.insert(own.end(), {"GRC2", "ReasonCode2"});
+    }
+    const std::vector<odbc::ColumnInfo> columns = run_.QueryInputColumns();
+    const std::vector<std::string> names =
+        ErrorTableColumnNames(own, columns, odbc::ReadNameRules(run_.Connection()));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
         run_.CheckCancel();
-        statement += ", " + odbc::QuoteIdentifier(column.Name) + " " + TypeDefinition(column);
-        run_.AddInputColumn(column.DataType);
+        statement += ", " + odbc::QuoteIdentifier(names[i]) + " " + TypeDefinition(columns[i]);
+        run_.AddInputColumn(columns[i].DataType);
     }
     // The user may also cancel before the fetch that finds no more columns.
     run_.CheckCancel();

@@ -32,12 +32,43 @@ void TextRecordSink::Prepare() {
             run_.Stop();
         }
     }
-    for (const odbc::ColumnInfo& column : run_.QueryInputColumns()) {
+    const std::vector<odbc::ColumnInfo> columns = run_.QueryInputColumns();
+    for (const odbc::ColumnInfo& column : columns) {
         run_.CheckCancel();
         run_.AddInputColumn(column.DataType);
     }
     // The user may also cancel before the fetch that finds no more columns.
     run_.CheckCancel();
+    if (run_.CsvHeaders()) {
+        WriteHeaders(columns);
+    }
+}
+
+void TextRecordSink::WriteHeaders(const std::vector<odbc::ColumnInfo>& columns) {
+    line_.clear();
+    AppendQuoted(line_, "RecordId");
+    for (const OutputFieldPtr& field : run_.Output().SelectedFields) {
+        line_ += ',';
+        AppendQuoted(line_, field->Name);
+    }
+    WriteLine(outputFile_);
+    line_.clear();
+    std::vector<std::string> names = {"GRC", "ReasonCode"};
+    const FunctionFacts* facts = FindFunction(run_.Config().FunctionId.Value);
+    if (facts != nullptr && facts->TwoReturnCodes()) {
+        names.insert(names.end(), {"GRC2", "ReasonCode2"});
+    }
+    names.push_back("BadRecordId");
+    for (const odbc::ColumnInfo& column : columns) {
+        names.push_back(column.Name);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            line_ += ',';
+        }
+        AppendQuoted(line_, names[i]);
+    }
+    WriteLine(errorFile_);
 }
 
 void TextRecordSink::ReportWriteFailure(const TextFile& file, int error) {

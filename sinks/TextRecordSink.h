@@ -24,6 +24,7 @@ class TextRecordSink : public RecordSink {
   private:
     void OpenFile(TextFile& file, const std::string& path, const char* failure, const char* opened);
     void WriteLine(TextFile& file);
+    void WriteHeaders(const std::vector<odbc::ColumnInfo>& columns);
     void ReportWriteFailure(const TextFile& file, int error);
 
     RunContext& run_;

@@ -83,7 +83,7 @@ bool Application::Welcome() {
 std::string Application::TryConnect(const std::string& connection) {
     odbc::Diagnostic diag;
     if (!connection_.Open(connection, diag)) {
-        // A driver's refusal (Part 5.1 leaves its report open): its diagnostic, then the loop asks again.
+        // A driver's refusal (a choice of ours): its diagnostic, then the loop asks again.
         std::string text = "The database could not be opened.";
         if (!diag.State.empty()) {
             text += "\nSQLState: " + diag.State;

@@ -1,5 +1,5 @@
 #pragma once
-// The application object (the specification's WinTRAQApp): owns for the whole run the one input
+// The application object (WinTRAQApp): owns for the whole run the one input
 // configuration, the one output configuration, the database connection and the current job, which owns the
 // current engine. The start sequence (welcome box, data source loop, table check) and the exit clean-up.
 
@@ -31,7 +31,7 @@ class WizardPrompter : public Prompter {
 // their own.
 inline constexpr const char* ApplicationTitle = "Qeltraq Corvel Edition";
 
-// The filter text of the specification ("Text Files (*.txt)|*.txt||") as a file dialog filter.
+// The filter text ("Text Files (*.txt)|*.txt||") as a file dialog filter.
 FileFilter FilterFromSpec(const std::string& filter);
 
 class Application {
@@ -41,7 +41,7 @@ class Application {
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // The start sequence, steps 1 and 2 of Part 5.1: the welcome box, then the data source loop until a
+    // The start sequence, steps 1 and 2: the welcome box, then the data source loop until a
     // database with at least one table is open. With `connect` given, the first attempt opens it instead of
     // showing the data source dialog. False when the user declined to go on (the program then ends).
     bool Start(const std::string& connect = {});

@@ -1,5 +1,5 @@
 #pragma once
-// The function selection page (Part 5.2): the input table, one of the fifteen functions, optionally a saved
+// The function selection page: the input table, one of the fifteen functions, optionally a saved
 // input configuration (.TQI); Next records table and function, makes the job (and its engine) and goes to
 // the function's setup page. A saved job can also be dropped on the page or picked from the recent jobs.
 
@@ -28,7 +28,7 @@ class FunctionSelectionPage : public WizardPage {
 
     // "&Browse": the open-file dialog, then LoadConfiguration with the path chosen.
     void Browse();
-    // The load of Part 3.1 after the dialog: the path in the box, LoadFile, the failure message (box
+    // The load after the dialog: the path in the box, LoadFile, the failure message (box
     // emptied), or the table and function restored from the loaded settings. True when it loaded.
     bool LoadConfiguration(const std::string& path);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The nineteen pages of the wizard, in the order they are added (Part 5.1), their captions, and the page
+// The nineteen pages of the wizard, in the order they are added, their captions, and the page
 // lookup by function identifier. Free of Qt.
 
 #include <array>
@@ -34,7 +34,7 @@ enum PageIndex : int {
 inline constexpr int StayHere = -1;
 
 struct PageInfo {
-    std::string_view ClassName; // the specification's page class
+    std::string_view ClassName; // the page class of the original design
     std::string_view Caption;
     std::string_view FunctionId; // setup pages only
     bool WhatsThisMenu;          // a right click on a control offers "What's This?"

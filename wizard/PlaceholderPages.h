@@ -22,7 +22,7 @@ class PlaceholderPage : public WizardPage {
     virtual void Store() {}
 };
 
-// A function setup page (Part 5.3): Back and Next when it becomes active; Back stores without validation and
+// A function setup page: Back and Next when it becomes active; Back stores without validation and
 // goes to the function selection page; Next validates, stores and goes to the general options page.
 class SetupPlaceholderPage : public PlaceholderPage {
     Q_OBJECT

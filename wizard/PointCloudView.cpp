@@ -9,7 +9,7 @@ namespace qeltraq::wizard {
 
 PointCloudView::PointCloudView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pointCloud"));
-    setMinimumSize(200, 160);
+    setMinimumSize(160, 100);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

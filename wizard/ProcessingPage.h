@@ -1,5 +1,5 @@
 #pragma once
-// The processing page (Part 1.3, FunctionProcessingDlg): the message list, the progress bar, "&Start" and
+// The processing page (FunctionProcessingDlg): the message list, the progress bar, "&Start" and
 // "&Cancel". Start runs the current job on a worker thread; its observer's events come back to this page on
 // the window's thread (queued), an alert blocks the worker until it is dismissed, and the page decides its
 // buttons from them: while running Start disabled, Cancel enabled and no wizard button usable; after a normal

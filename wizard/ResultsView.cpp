@@ -9,7 +9,6 @@
 #include <QChartView>
 #include <QHorizontalBarSeries>
 #include <QLabel>
-#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -77,15 +76,10 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent) {
     topLayout->addWidget(note_);
     topLayout->addWidget(legend_);
     topLayout->addWidget(points_, 1);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(top);
-    splitter->addWidget(chart_);
-    // The bars need room for their code and reason labels; the points take the rest.
-    chart_->setMinimumHeight(240);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
-    splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
+    // Half the height for the bars: the chart hides labels it cannot fit. No minimum height, so the window
+    // can still be made as small as the other pages allow.
+    layout->addWidget(top, 1);
+    layout->addWidget(chart_, 1);
 
     timer_ = new QTimer(this);
     timer_->setInterval(0);
@@ -154,9 +148,8 @@ void ResultsView::ShowRejects(const JobOutcome& outcome) {
     auto* set = new QBarSet(QStringLiteral("Rejected rows"));
     set->setColor(QColor(0xD5, 0x5E, 0x00));
     for (const auto& [code, rows] : outcome.RejectedByCode) {
-        const auto message = outcome.MessageByCode.find(code);
-        rejectLabels_ << Label(code,
-                               message == outcome.MessageByCode.end() ? std::string() : message->second);
+        const auto message = outcome.ReasonTexts.find(code);
+        rejectLabels_ << Label(code, message == outcome.ReasonTexts.end() ? std::string() : message->second);
         rejectCounts_.push_back(rows);
     }
     if (rejectLabels_.isEmpty()) {
@@ -179,6 +172,9 @@ void ResultsView::ShowRejects(const JobOutcome& outcome) {
     QStringList bottomUp = rejectLabels_;
     std::reverse(bottomUp.begin(), bottomUp.end());
     categories->append(bottomUp);
+    QFont small = categories->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    categories->setLabelsFont(small);
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     auto* values = new QValueAxis;

@@ -32,7 +32,7 @@ void WizardPage::contextMenuEvent(QContextMenuEvent* event) {
         event->ignore();
         return;
     }
-    // Choosing the item has no further effect (Part 5.1).
+    // Choosing the item has no further effect.
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("whatsThisMenu"));
     menu.addAction(QStringLiteral("What's This?"));

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace qeltraq::test {
@@ -221,6 +222,28 @@ TEST_F(JobRunTest, ErrorFileThatCannotBeOpenedLeavesTheOldOutputFileAlone) {
     const auto& m = job.monitor.Messages;
     ASSERT_EQ(m.size(), expected.size() + 1) << ::testing::PrintToString(m);
     EXPECT_EQ(std::vector<std::string>(m.begin(), m.end() - 1), expected);
+}
+
+// Two sinks on one file would tear each other's lines: the same file under two spellings is refused before
+// either is opened.
+TEST_F(JobRunTest, OutputAndErrorOnOneFileAreRefusedBeforeEitherIsOpened) {
+    AddRows(2);
+    UseTextFiles();
+    job.output.ErrorTableName = dir.File("sub/../out.csv");
+    std::filesystem::create_directory(dir.File("sub"));
+    job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+    {
+        std::ofstream old(job.output.OutputTableName, std::ios::binary);
+        old << "old\n";
+    }
+
+    EXPECT_FALSE(job.Run());
+
+    EXPECT_EQ(OutputFile(), "old\n");
+    ASSERT_FALSE(job.monitor.Messages.empty());
+    EXPECT_EQ(job.monitor.Messages.front(), "The output file " + job.output.OutputTableName +
+                                                " and the error file " + job.output.ErrorTableName +
+                                                " are one and the same; each needs its own file.");
 }
 
 TEST_F(JobRunTest, EmptyInputTableEndsTheJob) {

@@ -205,6 +205,79 @@ TEST_P(RunOnDatabasesTest, FailingInsertReportsTheDriverAndKeepsEarlierRows) {
               (std::vector<Row>{{"1"}, {"2"}}));
 }
 
+// An input column named like one of the error table's own columns (as the database compares names) keeps
+// its values under a name of its own; the job runs instead of failing at the creation of the error table.
+TEST_P(RunOnDatabasesTest, InputColumnsNamedLikeTheErrorTablesOwnAreRenamed) {
+    const std::string clashing = UniqueName("Clash");
+    job.Execute("CREATE TABLE " + odbc::QuoteIdentifier(clashing) +
+                " (\"street\" VARCHAR(20), \"grc\" VARCHAR(5), \"BadRecordId\" VARCHAR(5), \"Input_GRC\" "
+                "VARCHAR(5))");
+    job.Execute("INSERT INTO " + odbc::QuoteIdentifier(clashing) + " VALUES ('MAIN', 'g', 'b', 'i')");
+    job.config.InputTableName = {clashing, 1};
+    job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+    SetAnswers({{"13", "Z"}});
+
+    ASSERT_TRUE(job.Run()) << ::testing::PrintToString(job.monitor.Messages);
+
+    std::vector<odbc::ColumnInfo> columns;
+    odbc::Diagnostic diag;
+    ASSERT_TRUE(odbc::ListColumns(job.connection, err, columns, diag));
+    std::vector<std::string> names;
+    for (const odbc::ColumnInfo& column : columns) {
+        names.push_back(column.Name);
+    }
+    // SQLite compares names without regard to case, PostgreSQL's quoted names keep it.
+    const std::vector<std::string> expected =
+        GetParam() == Database::Sqlite
+            ? std::vector<std::string>{"GRC",         "ReasonCode",        "BadRecordId", "street",
+                                       "Input_grc_2", "Input_BadRecordId", "Input_GRC"}
+            : std::vector<std::string>{"GRC", "ReasonCode",        "BadRecordId", "street",
+                                       "grc", "Input_BadRecordId", "Input_GRC"};
+    EXPECT_EQ(names, expected);
+    const auto rows = job.Query("SELECT * FROM " + odbc::QuoteIdentifier(err));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][4], "g");
+    EXPECT_EQ(rows[0][5], "b");
+    EXPECT_EQ(rows[0][6], "i");
+    job.Execute("DROP TABLE " + odbc::QuoteIdentifier(clashing));
+}
+
+// Sinks that would meet in one table, and names the database would cut, are refused before anything is
+// dropped: the old results stay.
+TEST_P(RunOnDatabasesTest, AJobThatCannotRunDropsNothing) {
+    Insert("'x', 1, 1.0, 'n', NULL, 1");
+    job.Execute("CREATE TABLE " + odbc::QuoteIdentifier(out) + " (\"Old\" INTEGER)");
+    job.Execute("INSERT INTO " + odbc::QuoteIdentifier(out) + " VALUES (7)");
+    job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+    job.output.OutputTableExists = 1;
+    struct Case {
+        std::string Error;
+        std::string Line;
+    };
+    std::vector<Case> cases = {{out, "are one and the same; each needs its own table."},
+                               {input, "is the input table"}};
+    if (GetParam() == Database::Sqlite) {
+        // SQLite takes names that differ only in case for the same table.
+        std::string upper = out;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        cases.push_back({upper, "are one and the same"});
+    } else {
+        cases.push_back(
+            {std::string(70, 'e'), "is 70 bytes long; the database keeps table names of at most 63 bytes."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Error);
+        job.output.ErrorTableName = c.Error;
+        EXPECT_FALSE(job.Run());
+        const auto& m = job.monitor.Messages;
+        ASSERT_FALSE(m.empty());
+        EXPECT_THAT(m.front(), ::testing::HasSubstr(c.Line));
+        EXPECT_EQ(job.Query("SELECT \"Old\" FROM " + odbc::QuoteIdentifier(out)), (std::vector<Row>{{"7"}}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, RunOnDatabasesTest,
                          ::testing::Values(Database::Sqlite, Database::Postgres), [](const auto& info) {
                              return info.param == Database::Sqlite ? "Sqlite" : "Postgres";

@@ -1,4 +1,4 @@
-// The function selection page of Part 5.2 through its widgets: the first activation, the load check box and
+// The function selection page through its widgets: the first activation, the load check box and
 // Browse with their messages, Next with its checks, the job (and engine) made on Next, the way back.
 
 #include "job/Job.h"

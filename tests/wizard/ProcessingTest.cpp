@@ -1,4 +1,4 @@
-// The processing page of Part 1.3: its buttons on arrival, while a job runs on the worker thread and after
+// The processing page: its buttons on arrival, while a job runs on the worker thread and after
 // it; a whole F1E job on the sample database run with Start; Cancel in the middle of a 100,000-row job; an
 // empty table; a save dialog asked from the job's thread shown on the window's thread.
 
@@ -360,7 +360,7 @@ TEST(WizardPrompterTest, ASaveDialogAskedFromTheJobsThreadAppearsOnTheWindowsThr
     EXPECT_EQ(dialogs.Questions()[0].Text, "Text Files|F1A.txt");
 }
 
-TEST(WizardPrompterTest, FiltersOfTheSpecification) {
+TEST(WizardPrompterTest, FiltersOfTheSaveDialogs) {
     const FileFilter filter = FilterFromSpec("TRAQ Input Configuration Files (*.TQI)|*.TQI||");
     EXPECT_EQ(filter.Description, "TRAQ Input Configuration Files");
     EXPECT_EQ(filter.Patterns, std::vector<std::string>{"*.TQI"});

@@ -1,4 +1,4 @@
-// The wizard shell of Part 5.1: nineteen pages with their captions, the title, SetupPageFor, explicit
+// The wizard shell: nineteen pages with their captions, the title, SetupPageFor, explicit
 // navigation, the "What's This?" menu where it belongs, the remembered window size.
 
 #include "tests/wizard/WizardHarness.h"

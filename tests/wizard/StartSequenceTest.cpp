@@ -1,4 +1,4 @@
-// The start sequence of Part 5.1 with each answer: the welcome box, the data source loop with its two
+// The start sequence with each answer: the welcome box, the data source loop with its two
 // messages, the table check, a driver's refusal, --connect; the data source dialog; the exit clean-up.
 
 #include "tests/wizard/WizardHarness.h"

@@ -1,0 +1,99 @@
+#include "cli/CheckCommand.h"
+
+#include "batch/SettingFacts.h"
+#include "cli/Connect.h"
+#include "cli/JobLoading.h"
+#include "job/Job.h"
+
+#include <ostream>
+
+namespace qeltraq::cli {
+
+namespace {
+
+constexpr const char* Program = "qeltraq-batch: ";
+
+// "house number <- column 1 HouseNumber" for every column the engine reads.
+void PrintMapping(const Function& engine, const std::vector<odbc::ColumnInfo>& columns, std::ostream& out) {
+    out << "Columns the job reads (counted from 0):\n";
+    for (const ColumnSetting& setting : engine.ColumnSettings()) {
+        const SettingFacts* facts = FindSetting(setting.Name);
+        const std::string meaning = facts != nullptr ? std::string(facts->Meaning) : setting.Name;
+        out << "  " << meaning << " <- column " << setting.Value;
+        if (setting.Value >= 0 && static_cast<std::size_t>(setting.Value) < columns.size()) {
+            out << " " << columns[static_cast<std::size_t>(setting.Value)].Name;
+        } else {
+            out << " (no such column)";
+        }
+        out << "   [" << setting.Name << "]\n";
+    }
+}
+
+void PrintPreview(const std::vector<PreviewRow>& rows, const std::vector<odbc::ColumnInfo>& columns,
+                  std::ostream& out) {
+    out << "\nThe first " << rows.size() << " rows through the engine (nothing written):\n";
+    for (const PreviewRow& row : rows) {
+        out << "  row " << row.RecordId << ":";
+        for (std::size_t i = 0; i < row.Values.size() && i < columns.size(); ++i) {
+            out << (i == 0 ? " " : ", ") << columns[i].Name << "=\"" << row.Values[i] << "\"";
+        }
+        out << "\n    -> return code " << row.ReturnCode << ", reason code '" << row.ReasonCode << "'"
+            << (row.Text.empty() ? "" : ": " + row.Text) << (row.Accepted ? " (accepted)" : " (rejected)")
+            << "\n";
+    }
+}
+
+} // namespace
+
+int CheckCommand(const RunOptions& options, std::size_t rows, std::ostream& out, std::ostream& err) {
+    Configuration config;
+    OutputConfiguration output;
+    const bool byName = NeedsConnectionToLoad(options.Tqi, options.Tqo);
+    if (!byName && !LoadJobFiles(options.Tqi, options.Tqo, nullptr, config, output, err)) {
+        return 2;
+    }
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    if (!OpenConnection(connection, options.Connect, err)) {
+        return 2;
+    }
+    if (byName && !LoadJobFiles(options.Tqi, options.Tqo, &connection, config, output, err)) {
+        return 2;
+    }
+
+    FixedPrompter prompter;
+    Job job(connection, config, output, prompter);
+    const JobCheck check = job.Check(true, options.Tqo);
+    for (const std::string& warning : check.Warnings) {
+        err << "Warning: " << warning << "\n";
+    }
+    for (const std::string& problem : check.Problems) {
+        err << Program << problem << "\n";
+    }
+    if (job.Engine() == nullptr || check.InputColumns.empty()) {
+        return 2;
+    }
+    out << "Function " << config.FunctionId.Value << " on input table " << config.InputTableName.Value << ", "
+        << check.InputColumns.size() << " columns.\n";
+    PrintMapping(*job.Engine(), check.InputColumns, out);
+    out << "Output: " << check.Fields.size() << " fields to "
+        << (output.WriteToTextFiles != 0 ? "the file " : "the table ") << output.OutputTableName
+        << "; rejects to " << output.ErrorTableName << ".\n";
+    for (const std::string& existing : check.Existing) {
+        out << "A run replaces " << existing << (options.Replace ? "." : " (only with --replace).") << "\n";
+    }
+    if (!check.CanRun()) {
+        return 2;
+    }
+    std::vector<PreviewRow> preview;
+    std::string failure;
+    if (!job.Preview(rows, preview, failure)) {
+        err << Program << failure << "\n";
+        return 2;
+    }
+    PrintPreview(preview, check.InputColumns, out);
+    out << "\nThe job can run.\n";
+    return 0;
+}
+
+} // namespace qeltraq::cli

@@ -1,0 +1,184 @@
+#include "cli/DescribeCommand.h"
+
+#include "batch/FunctionFacts.h"
+#include "batch/KindCodes.h"
+#include "batch/SettingFacts.h"
+#include "batch/WorkArea1Catalogue.h"
+#include "config/OutputConfiguration.h"
+#include "engines/EngineFactory.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace qeltraq::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* KindName(SettingKind kind) {
+    switch (kind) {
+    case SettingKind::Column:
+        return "column";
+    case SettingKind::Radio:
+        return "choice";
+    case SettingKind::Check:
+        return "flag";
+    default:
+        return "text";
+    }
+}
+
+std::string KnownIds() {
+    std::string text;
+    for (const FunctionFacts& facts : FunctionTable) {
+        text += (text.empty() ? "" : ", ") + std::string(facts.FunctionId);
+    }
+    return text;
+}
+
+// The output fields of one output type: Work Area 1 and the engine's Work Area 2 (the input columns of
+// "Custom" depend on the table and are named TABLE_COLUMN).
+OutputFieldList FieldsOf(const Function& engine, std::int32_t type) {
+    OutputFieldList fields;
+    if (type == output_type::WorkArea1Only || type == output_type::Wa1AndWa2 || type == output_type::Custom) {
+        AppendWorkArea1Fields(fields);
+    }
+    if (type == output_type::WorkArea2Only || type == output_type::Wa1AndWa2 || type == output_type::Custom) {
+        engine.AppendWorkArea2Fields(fields);
+    }
+    return fields;
+}
+
+Json Describe(const FunctionFacts& facts, const Function& engine) {
+    Json settings = Json::array();
+    ForEachSettingRead(facts, [&](const SettingFacts& setting) {
+        Json entry = {{"name", setting.Name}, {"kind", KindName(setting.Kind)}, {"meaning", setting.Meaning}};
+        if (setting.Kind == SettingKind::Radio) {
+            Json codes = Json::array();
+            for (const KindCode& code : KindCodes) {
+                if (code.BelongsTo(setting.Name)) {
+                    codes.push_back({{"name", code.Name},
+                                     {"code", code.Code},
+                                     {"caption", code.Caption},
+                                     {"meaning", code.Meaning}});
+                }
+            }
+            entry["values"] = codes;
+        } else {
+            entry["values"] = setting.Values;
+        }
+        if (setting.Kind == SettingKind::Text) {
+            entry["default"] = setting.DefaultText;
+        } else {
+            entry["default"] = setting.Default;
+        }
+        entry["countsFromZero"] = setting.CountsFromZero();
+        settings.push_back(entry);
+    });
+    Json outputs = Json::array();
+    for (std::int32_t type = 0; type < output_type::Count; ++type) {
+        Json fields = Json::array();
+        for (const OutputFieldPtr& field : FieldsOf(engine, type)) {
+            fields.push_back({{"name", field->Name},
+                              {"workArea", field->WorkArea},
+                              {"offset", field->Offset},
+                              {"length", field->Length}});
+        }
+        Json entry = {{"outputType", type}, {"caption", OutputTypeCaption(type)}, {"fields", fields}};
+        if (type == output_type::Custom) {
+            entry["note"] = "also every input column, named TABLE_COLUMN";
+        }
+        outputs.push_back(entry);
+    }
+    Json list = nullptr;
+    if (facts.List.Kind != ListKind::None) {
+        list = {{"switchedOnBy", facts.List.OptionSetting},
+                {"namedBy", facts.List.NameSetting},
+                {"holds", facts.List.Meaning}};
+    }
+    return {{"function", facts.FunctionId},
+            {"code", facts.FunctionCode},
+            {"description", facts.Description},
+            {"list", list},
+            {"settings", settings},
+            {"outputs", outputs}};
+}
+
+void PrintText(const Json& json, std::ostream& out) {
+    out << json["function"].get<std::string>() << ": " << json["description"].get<std::string>() << "\n";
+    if (!json["list"].is_null()) {
+        out << "List: " << json["list"]["holds"].get<std::string>() << " (on with "
+            << json["list"]["switchedOnBy"].get<std::string>() << ", named by "
+            << json["list"]["namedBy"].get<std::string>() << ")\n";
+    }
+    out << "\nSettings it reads (column numbers count from 0: the first column is column 0):\n";
+    for (const Json& setting : json["settings"]) {
+        out << "  " << setting["name"].get<std::string>() << " (" << setting["kind"].get<std::string>()
+            << "): " << setting["meaning"].get<std::string>() << "\n";
+        if (setting["values"].is_array()) {
+            for (const Json& code : setting["values"]) {
+                out << "      " << code["name"].get<std::string>() << " = " << code["code"].get<int>() << "  "
+                    << code["meaning"].get<std::string>() << "\n";
+            }
+        } else if (!setting["values"].get<std::string>().empty()) {
+            out << "      values: " << setting["values"].get<std::string>() << "\n";
+        }
+        out << "      default: " << setting["default"].dump() << "\n";
+    }
+    for (const Json& output : json["outputs"]) {
+        out << "\nOutput type " << output["outputType"].get<int>() << " \""
+            << output["caption"].get<std::string>() << "\": " << output["fields"].size() << " fields";
+        if (output.contains("note")) {
+            out << " (" << output["note"].get<std::string>() << ")";
+        }
+        out << "\n";
+        for (const Json& field : output["fields"]) {
+            out << "  " << field["name"].get<std::string>() << "  work area " << field["workArea"].get<int>()
+                << ", offset " << field["offset"].get<int>() << ", length " << field["length"].get<int>()
+                << "\n";
+        }
+    }
+}
+
+} // namespace
+
+int FunctionsCommand(std::ostream& out) {
+    for (const FunctionFacts& facts : FunctionTable) {
+        out << facts.FunctionId << "  " << facts.Description << "\n";
+        std::string inputs;
+        ForEachSettingRead(facts, [&](const SettingFacts& setting) {
+            if (setting.Kind == SettingKind::Column) {
+                inputs += (inputs.empty() ? "" : "; ") + std::string(setting.Meaning);
+            }
+        });
+        out << "      reads: " << inputs << "\n";
+        if (facts.List.Kind != ListKind::None) {
+            out << "      list: " << facts.List.Meaning << "\n";
+        }
+    }
+    out << "\nqeltraq-batch describe ID prints a function's settings and output fields.\n";
+    return 0;
+}
+
+int DescribeCommand(const std::string& functionId, bool json, std::ostream& out, std::ostream& err) {
+    const FunctionFacts* facts = FindFunction(functionId);
+    if (facts == nullptr) {
+        err << "qeltraq-batch: unknown function identifier \"" << functionId << "\"; it is one of "
+            << KnownIds() << "\n";
+        return 2;
+    }
+    Configuration config;
+    config.FunctionId = {std::string(facts->FunctionId), 1};
+    const std::unique_ptr<Function> engine = MakeFunction(config);
+    const Json description = Describe(*facts, *engine);
+    if (json) {
+        out << description.dump(2) << "\n";
+    } else {
+        PrintText(description, out);
+    }
+    return 0;
+}
+
+} // namespace qeltraq::cli

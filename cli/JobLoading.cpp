@@ -1,0 +1,105 @@
+#include "cli/JobLoading.h"
+
+#include "batch/AvailableFields.h"
+#include "cli/JobFileJson.h"
+#include "engines/EngineFactory.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+namespace qeltraq::cli {
+
+namespace {
+
+constexpr const char* Program = "qeltraq-batch: ";
+
+bool IsJson(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".json";
+}
+
+bool ReadJson(const std::string& path, jobjson::Json& json, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        err << Program << "Could not load configuration file " << path << ".\n";
+        return false;
+    }
+    try {
+        json = jobjson::ParseJson(text.str());
+    } catch (const std::exception& e) {
+        err << Program << path << ": invalid JSON: " << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool NeedsConnectionToLoad(const std::string& tqi, const std::string& tqo) {
+    return IsJson(tqi) || IsJson(tqo);
+}
+
+bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Connection* connection,
+                  Configuration& config, OutputConfiguration& output, std::ostream& err) {
+    std::vector<std::string> columns;
+    jobjson::NameContext names;
+    if (IsJson(tqi)) {
+        jobjson::Json json;
+        if (!ReadJson(tqi, json, err)) {
+            return false;
+        }
+        std::vector<odbc::ColumnInfo> info;
+        odbc::Diagnostic ignored;
+        if (connection != nullptr &&
+            odbc::ListColumns(*connection, jobjson::InputTableOf(json), info, ignored)) {
+            for (const odbc::ColumnInfo& column : info) {
+                columns.push_back(column.Name);
+            }
+            names.Columns = &columns;
+        }
+        try {
+            config = jobjson::ConfigurationFromJson(json, names);
+        } catch (const jobjson::ShapeError& e) {
+            err << Program << tqi << ": " << e.what() << "\n";
+            return false;
+        }
+    } else if (!config.LoadFile(tqi)) {
+        err << Program << "Could not load configuration file " << tqi << ".\n";
+        return false;
+    }
+
+    if (IsJson(tqo)) {
+        jobjson::Json json;
+        if (!ReadJson(tqo, json, err)) {
+            return false;
+        }
+        // Names resolve against the fields a "Custom" output of this job offers.
+        OutputFieldList fields;
+        const std::unique_ptr<Function> engine = MakeFunction(config);
+        if (connection != nullptr && engine) {
+            fields =
+                BuildAvailableFields(*connection, config.InputTableName.Value, *engine, output_type::Custom);
+            names.Fields = &fields;
+        }
+        try {
+            output = jobjson::OutputConfigurationFromJson(json, names);
+        } catch (const jobjson::ShapeError& e) {
+            err << Program << tqo << ": " << e.what() << "\n";
+            return false;
+        }
+    } else if (!output.LoadFile(tqo)) {
+        err << Program << "Could not load configuration file " << tqo << ".\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace qeltraq::cli

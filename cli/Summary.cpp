@@ -1,0 +1,79 @@
+#include "cli/Summary.h"
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+namespace qeltraq::cli {
+
+namespace {
+
+const char* EndName(JobEnd end) {
+    switch (end) {
+    case JobEnd::Completed:
+        return "completed";
+    case JobEnd::Cancelled:
+        return "cancelled";
+    default:
+        return "aborted";
+    }
+}
+
+double Share(std::uint32_t part, std::uint32_t whole) {
+    return whole == 0 ? 0.0 : 100.0 * part / whole;
+}
+
+std::string Percent(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", value);
+    return text;
+}
+
+// A reason code of a blank shows as a blank between quotes, so that it is seen.
+std::string Shown(const std::string& code) {
+    return code.find_first_not_of(' ') == std::string::npos ? "'" + code + "'" : code;
+}
+
+} // namespace
+
+void PrintSummary(const JobOutcome& outcome, std::ostream& out) {
+    if (outcome.RowsProcessed == 0) {
+        return;
+    }
+    out << "\nRows by return code and reason code:\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-6s %-6s %9s %7s  %s\n", "Return", "Reason", "Rows", "Share", "Text");
+    out << line;
+    for (const auto& [codes, rows] : outcome.RowsByCode) {
+        const auto text = outcome.ReasonTexts.find(codes);
+        std::snprintf(line, sizeof line, "  %-6s %-6s %9u %7s  ", Shown(codes.first).c_str(),
+                      Shown(codes.second).c_str(), rows, Percent(Share(rows, outcome.RowsProcessed)).c_str());
+        out << line << (text != outcome.ReasonTexts.end() ? text->second : std::string()) << '\n';
+    }
+    const std::uint32_t accepted = outcome.RowsProcessed - outcome.RowsRejected;
+    out << "Match rate: " << Percent(Share(accepted, outcome.RowsProcessed)) << " (" << accepted << " of "
+        << outcome.RowsProcessed << " rows accepted)\n";
+}
+
+nlohmann::ordered_json SummaryJson(const JobOutcome& outcome) {
+    nlohmann::ordered_json codes = nlohmann::ordered_json::array();
+    for (const auto& [pair, rows] : outcome.RowsByCode) {
+        const auto text = outcome.ReasonTexts.find(pair);
+        codes.push_back({{"returnCode", pair.first},
+                         {"reasonCode", pair.second},
+                         {"rows", rows},
+                         {"percent", Share(rows, outcome.RowsProcessed)},
+                         {"text", text != outcome.ReasonTexts.end() ? text->second : std::string()}});
+    }
+    const std::uint32_t accepted = outcome.RowsProcessed - outcome.RowsRejected;
+    return {{"end", EndName(outcome.End)},
+            {"rowsCounted", outcome.RowsCounted},
+            {"rowsProcessed", outcome.RowsProcessed},
+            {"rowsAccepted", accepted},
+            {"rowsRejected", outcome.RowsRejected},
+            {"matchRate", Share(accepted, outcome.RowsProcessed)},
+            {"elapsedSeconds", outcome.ElapsedSeconds},
+            {"codes", codes}};
+}
+
+} // namespace qeltraq::cli

@@ -1,0 +1,56 @@
+// A look at what a job would do with its first rows: read as a run reads them, filled and judged as a run
+// fills and judges them, and nothing written.
+
+#include "job/Job.h"
+
+#include "batch/FetchValue.h"
+#include "batch/FunctionFacts.h"
+
+namespace qeltraq {
+
+bool Job::Preview(std::size_t rows, std::vector<PreviewRow>& preview, std::string& failure) {
+    preview.clear();
+    if (engine_ == nullptr) {
+        failure = "the job's function identifier is unknown";
+        return false;
+    }
+    const std::string& table = config_.InputTableName.Value;
+    std::vector<odbc::ColumnInfo> columns;
+    odbc::Diagnostic diag;
+    if (!odbc::ListColumns(connection_, table, columns, diag)) {
+        failure = "the columns of " + table + " cannot be listed: " + diag.Message;
+        return false;
+    }
+    odbc::Statement statement = connection_.NewStatement(diag);
+    if (!statement || !statement.ExecuteDirect("SELECT * FROM " + odbc::QuoteIdentifier(table), diag)) {
+        failure = "the rows of " + table + " cannot be read: " + diag.Message;
+        return false;
+    }
+    const bool rejectWarnings = output_.RejectWarnings != 0;
+    Function& engine = *engine_;
+    for (std::uint32_t id = 1; id <= rows && statement.Fetch(diag); ++id) {
+        PreviewRow row;
+        row.RecordId = id;
+        row.Values.resize(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            FetchValue(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), columns[i].DataType, row.Values[i]);
+        }
+        try {
+            engine.FillWorkArea1(row.Values);
+        } catch (const std::out_of_range&) {
+            failure = "a column setting lies outside the rows of " + table;
+            return false;
+        }
+        engineCall_(engine.WorkArea1(), engine.PassWorkArea2() ? engine.WorkArea2() : nullptr);
+        row.ReturnCode = engine.Field1(wa1::GRC);
+        row.ReasonCode = engine.Field1(wa1::ReasonCode);
+        row.Text = engine.Field1(wa1::Message);
+        row.Text.erase(row.Text.find_last_not_of(' ') + 1);
+        row.Accepted = RowPasses(PassRuleOfCode(engine.Field1(wa1::IN_FunctionCode)), engine.Field1(wa1::GRC),
+                                 engine.Field1(wa1::GRC_2), rejectWarnings);
+        preview.push_back(std::move(row));
+    }
+    return true;
+}
+
+} // namespace qeltraq

@@ -1,0 +1,214 @@
+// qeltraq-batch as a new user meets it: a job written for a table of one's own (by column names), checked
+// before it runs, a summary after it, and a clear line for each common mistake.
+
+#include "odbc/Odbc.h"
+#include "tests/endtoend/EndToEnd.h"
+#include "tests/support/QueryRows.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qeltraq::test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+std::string Batch(const std::string& arguments) {
+    return std::string(QELTRAQ_BATCH) + " " + arguments;
+}
+
+class RealUsersTest : public ::testing::Test {
+  protected:
+    RealUsersTest() {
+        odbc::Diagnostic diag;
+        if (!connection.Open(job.ConnectionString(), diag)) {
+            throw std::runtime_error(diag.Message);
+        }
+        // A table of the user's own: other names, other order, the columns of the sample's addresses.
+        connection.Execute("CREATE TABLE \"My Addresses\" (boro TEXT, street TEXT, num TEXT, note TEXT)");
+        connection.Execute("INSERT INTO \"My Addresses\" SELECT Borough, StreetName, HouseNumber, Note "
+                           "FROM Addresses ORDER BY Id");
+        Write("mine.json", R"({"format": "TQI", "settings": {
+            "InputTableName": {"value": "My Addresses", "isSet": 1},
+            "FunctionId": {"value": "F1E", "isSet": 1},
+            "F1HouseNumberKind": {"value": "address_number", "isSet": 1},
+            "F1HouseNumberColumn": {"column": "num"},
+            "F1StreetKind": {"value": "street_name", "isSet": 1},
+            "F1StreetColumn": {"column": "street"},
+            "F1BoroughColumn": {"column": "boro"},
+            "F1BoroughKind": {"value": "borough_code", "isSet": 1}}})");
+        Write("out.json",
+              R"({"format": "TQO", "SelectedFields": ["My Addresses_num", "WA1_GRC", "WA2_XCoordinate"],
+            "EnableMaxRejects": 0, "MaxRejects": 0, "OutputTableName": "MineOut", "ErrorTableName": "MineErr",
+            "OutputType": 4, "RejectWarnings": 0, "WriteToTextFiles": 0})");
+    }
+
+    void Write(const std::string& name, const std::string& text) { std::ofstream(job.File(name)) << text; }
+    std::string Connect() const { return "--connect " + Quote(job.ConnectionString()); }
+    std::string Job(const std::string& tqi = "mine.json", const std::string& tqo = "out.json") const {
+        return " --tqi " + Quote(job.File(tqi)) + " --tqo " + Quote(job.File(tqo));
+    }
+    std::string Count(const std::string& sql) { return QueryRows(connection, sql).at(0).at(0).value(); }
+
+    SampleJob job;
+    odbc::Environment environment;
+    odbc::Connection connection{environment};
+};
+
+TEST_F(RealUsersTest, CheckShowsTheMappingByNameAndTheFirstRowsAndWritesNothing) {
+    const ProgramResult result = RunProgram(Batch("check " + Connect() + Job() + " --rows 2"));
+    ASSERT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_THAT(result.Out, HasSubstr("column of the house number <- column 2 num"));
+    EXPECT_THAT(result.Out, HasSubstr("column of the street name or code <- column 1 street"));
+    EXPECT_THAT(result.Out, HasSubstr("column of the borough code or zip code <- column 0 boro"));
+    EXPECT_THAT(result.Out, HasSubstr("row 1: boro=\"1\", street=\"1 STREET\", num=\"101\""));
+    EXPECT_THAT(result.Out, HasSubstr("-> return code 00, reason code ' ' (accepted)"));
+    EXPECT_THAT(result.Out, Not(HasSubstr("row 3:")));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('MineOut', 'MineErr')"), "0");
+}
+
+TEST_F(RealUsersTest, AJobByColumnNamesRunsWithItsSummary) {
+    const ProgramResult result =
+        RunProgram(Batch("run " + Connect() + Job() + " --summary " + Quote(job.File("summary.json"))));
+    ASSERT_EQ(result.Status, 0) << result.Out << result.Err;
+    const std::string accepted = Count("SELECT COUNT(*) FROM MineOut");
+    const std::string rejected = Count("SELECT COUNT(*) FROM MineErr");
+    EXPECT_EQ(std::stoi(accepted) + std::stoi(rejected), 207);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM MineOut o JOIN \"My Addresses\" a ON a.rowid = o.RecordId "
+                    "WHERE o.\"My Addresses_num\" <> trim(a.num)"),
+              "0");
+    EXPECT_THAT(result.Out, HasSubstr("\nRows by return code and reason code:\n"));
+    EXPECT_THAT(result.Out, HasSubstr("INVALID BOROUGH CODE"));
+    EXPECT_THAT(result.Out, HasSubstr("rows accepted)\n"));
+
+    std::ifstream in(job.File("summary.json"));
+    const nlohmann::json summary = nlohmann::json::parse(in);
+    EXPECT_EQ(summary["end"], "completed");
+    EXPECT_EQ(summary["rowsProcessed"], 207);
+    EXPECT_EQ(summary["rowsRejected"], std::stoi(rejected));
+    int rows = 0;
+    for (const auto& code : summary["codes"]) {
+        rows += code["rows"].get<int>();
+    }
+    EXPECT_EQ(rows, 207);
+}
+
+TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
+    Write("wrongtable.json", R"({"format": "TQI", "settings": {
+        "InputTableName": {"value": "addresses", "isSet": 1}, "FunctionId": {"value": "F1E", "isSet": 1}}})");
+    Write("offtheend.json", R"({"format": "TQI", "settings": {
+        "InputTableName": {"value": "My Addresses", "isSet": 1}, "FunctionId": {"value": "F1E", "isSet": 1},
+        "F1StreetColumn": {"value": 4, "isSet": 1}}})");
+    Write("wa1.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
+        "OutputTableName": "MineOut", "ErrorTableName": "MineErr"})");
+    Write("textout.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
+        "OutputTableName": "no such folder/out.csv", "ErrorTableName": "err.csv", "WriteToTextFiles": 1})");
+    struct Case {
+        std::string Arguments;
+        std::string Line;
+    };
+    const Case cases[] = {
+        {"check " + Connect() + Job("wrongtable.json", "wa1.json"),
+         "The input table addresses does not exist in the database. Did you mean Addresses?"},
+        {"run " + Connect() + Job("offtheend.json"), "names column position 4, but input table My Addresses "
+                                                     "has 4 columns. Column positions count from 0: "
+                                                     "0 boro, 1 street, 2 num, 3 note."},
+        {"run " + Connect() + Job("mine.json", "textout.json"),
+         "The folder no such folder of the output file"},
+        {"run --connect 'Driver=SQLite3;Database=" + job.File("missing.sqlite") + "'" + Job(),
+         "the SQLite database file " + job.File("missing.sqlite") + " does not exist"},
+        {"describe F9",
+         "unknown function identifier \"F9\"; it is one of F1, F1A, F1B, F1E, F1N, F2, F3, F3C, "
+         "F3S, FBL, FBN, FD, FDG, FDN, FAP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        const ProgramResult result = RunProgram("cd " + Quote(job.File("")) + " && " + Batch(c.Arguments));
+        EXPECT_EQ(result.Status, 2) << result.Out;
+        EXPECT_THAT(result.Err, HasSubstr(c.Line));
+        EXPECT_EQ(result.Out.find("Job complete!"), std::string::npos);
+    }
+    EXPECT_FALSE(std::ifstream(job.File("missing.sqlite")).good());
+}
+
+TEST_F(RealUsersTest, MakeRefusesCodesAndFunctionsNoRunCouldTake) {
+    Write("badkind.json", R"({"format": "TQI", "settings": {"FunctionId": {"value": "F1E", "isSet": 1},
+        "F1BoroughKind": {"value": 1202, "isSet": 1}}})");
+    Write("badfunction.json",
+          R"({"format": "TQI", "settings": {"FunctionId": {"value": "F9", "isSet": 1}}})");
+    std::string deep;
+    for (int i = 0; i < 70000; ++i) {
+        deep += "[";
+    }
+    Write("deep.json", deep);
+    const struct {
+        const char* File;
+        const char* Line;
+    } cases[] = {
+        {"badkind.json", "The setting F1BoroughKind holds 1202, which function F1E does not know; it takes "
+                         "borough_code = 1175, zip_code = 1176."},
+        {"badfunction.json", "unknown; it is one of F1, F1A,"},
+        {"deep.json", "nested deeper than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const ProgramResult result =
+            RunProgram(Batch("make " + Quote(job.File(c.File)) + " " + Quote(job.File("made.TQI"))));
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_THAT(result.Err, HasSubstr(c.Line));
+        EXPECT_FALSE(std::ifstream(job.File("made.TQI")).good());
+    }
+}
+
+TEST_F(RealUsersTest, APasswordIsNeverShownAndTheConnectionMayComeFromTheEnvironment) {
+    const ProgramResult refused =
+        RunProgram(Batch("run --connect 'DSN=NoSuchSource;UID=me;PWD={se;cret}'" + Job()));
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_THAT(refused.Err, AllOf(HasSubstr("PWD=***"), Not(HasSubstr("cret"))));
+
+    const ProgramResult fromEnvironment =
+        RunProgram("QELTRAQ_CONNECT=" + Quote(job.ConnectionString()) + " " + Batch("check" + Job()));
+    EXPECT_EQ(fromEnvironment.Status, 0) << fromEnvironment.Err;
+}
+
+TEST_F(RealUsersTest, CsvHeaderNamesTheFieldsOfBothFiles) {
+    Write("text.json",
+          R"({"format": "TQO", "SelectedFields": ["My Addresses_num", "WA1_GRC"], "OutputType": 4,
+        "OutputTableName": "out.csv", "ErrorTableName": "err.csv", "WriteToTextFiles": 1})");
+    const ProgramResult result =
+        RunProgram("cd " + Quote(job.File("")) + " && " +
+                   Batch("run " + Connect() + Job("mine.json", "text.json") + " --csv-header"));
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    std::ifstream out(job.File("out.csv"));
+    std::ifstream err(job.File("err.csv"));
+    std::string outHeader;
+    std::string errHeader;
+    std::getline(out, outHeader);
+    std::getline(err, errHeader);
+    EXPECT_EQ(outHeader, "\"RecordId\",\"My Addresses_num\",\"WA1_GRC\"");
+    EXPECT_EQ(errHeader, "\"GRC\",\"ReasonCode\",\"BadRecordId\",\"boro\",\"street\",\"num\",\"note\"");
+}
+
+TEST_F(RealUsersTest, TheMaxRejectsLineSaysWhichSettingItIs) {
+    Write("strict.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
+        "EnableMaxRejects": 1, "MaxRejects": 1, "OutputTableName": "MineOut", "ErrorTableName": "MineErr"})");
+    const ProgramResult result = RunProgram(Batch("run " + Connect() + Job("mine.json", "strict.json")));
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_THAT(result.Out,
+                HasSubstr("Correct rejects or uncheck the ENABLE MAX REJECTS button and re-run\n"));
+    EXPECT_THAT(result.Err, HasSubstr("the job's EnableMaxRejects setting (MaxRejects 1)"));
+}
+
+} // namespace
+} // namespace qeltraq::test
