@@ -10,8 +10,8 @@ struct RunOptions {
     std::string Connect; // an ODBC connection string, or a data source name when it holds no '='
     std::string Tqi;
     std::string Tqo;
-    bool Replace = false;   // replace existing output, error and list tables or files
-    std::string Summary;    // a file for the summary as JSON; none when empty
+    bool Replace = false; // replace existing output, error and list tables or files
+    std::string Summary;  // a file for the summary as JSON; none when empty
     bool CsvHeader = false; // text files start with a line of field names
 };
 

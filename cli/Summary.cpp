@@ -42,8 +42,7 @@ void PrintSummary(const JobOutcome& outcome, std::ostream& out) {
     }
     out << "\nRows by return code and reason code:\n";
     char line[160];
-    std::snprintf(line, sizeof line, "  %-6s %-6s %9s %7s  %s\n", "Return", "Reason", "Rows", "Share",
-                  "Text");
+    std::snprintf(line, sizeof line, "  %-6s %-6s %9s %7s  %s\n", "Return", "Reason", "Rows", "Share", "Text");
     out << line;
     for (const auto& [codes, rows] : outcome.RowsByCode) {
         const auto text = outcome.ReasonTexts.find(codes);
