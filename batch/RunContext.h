@@ -77,6 +77,15 @@ class RunContext {
     void BeginCommits() { commits_ = std::make_unique<odbc::TransactionGroup>(connection_); }
     // Counts one row written to a table; reports and stops when a due commit fails.
     void RowWritten();
+    // Ends the transaction open now, so that what the run has read so far holds no snapshot of the database
+    // while it writes: a writer's transaction that began with reads cannot take the write lock after another
+    // job committed (SQLite answers "database is locked" however long it waits).
+    void EndReadTransaction() {
+        odbc::Diagnostic ignored;
+        if (commits_) {
+            commits_->Commit(ignored);
+        }
+    }
     // Commits what was written and returns to auto-commit; false with the cause when the commit fails.
     bool EndCommits(odbc::Diagnostic& diag) { return !commits_ || commits_->End(diag); }
 

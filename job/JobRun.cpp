@@ -151,6 +151,7 @@ void JobRun::ReadRows() {
         run_.AddDiagnostic(diag, true);
         run_.Stop();
     }
+    run_.EndReadTransaction();
 
     const ColumnTypes& types = run_.InputColumnTypes();
     Row row(types.size());

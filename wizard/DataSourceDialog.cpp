@@ -1,7 +1,10 @@
 #include "wizard/DataSourceDialog.h"
 
+#include "gis/CsvImport.h"
+#include "odbc/Odbc.h"
 #include "wizard/DataSources.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -47,8 +50,11 @@ DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, 
 
     fileButton_ = new QPushButton(QStringLiteral("SQLite database &file..."), this);
     fileButton_->setObjectName(QStringLiteral("sqliteFile"));
+    csvButton_ = new QPushButton(QStringLiteral("C&SV file..."), this);
+    csvButton_->setObjectName(QStringLiteral("csvFile"));
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileButton_);
+    fileRow->addWidget(csvButton_);
     fileRow->addStretch(1);
     layout->addLayout(fileRow);
 
@@ -75,12 +81,14 @@ DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, 
         }
     });
     connect(fileButton_, &QPushButton::clicked, this, &DataSourceDialog::ChooseFile);
+    connect(csvButton_, &QPushButton::clicked, this, &DataSourceDialog::ChooseCsvFile);
     connect(edit_, &QLineEdit::textChanged, this, &DataSourceDialog::UpdateOk);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     setTabOrder(list_, fileButton_);
-    setTabOrder(fileButton_, edit_);
+    setTabOrder(fileButton_, csvButton_);
+    setTabOrder(csvButton_, edit_);
     if (list_->count() > 0) {
         list_->setCurrentRow(0);
     }
@@ -110,6 +118,46 @@ void DataSourceDialog::ChooseFile() {
     if (path) {
         UseSqliteFile(*path);
     }
+}
+
+void DataSourceDialog::ChooseCsvFile() {
+    const auto path = dialogs_.OpenFile("CSV file", {"CSV Files", {"*.csv", "*.txt", "*.tsv"}}, "");
+    if (path) {
+        UseCsvFile(*path);
+    }
+}
+
+bool DataSourceDialog::UseCsvFile(const std::string& path) {
+    const std::string database = gis::SqliteDatabaseBeside(path);
+    const std::string table = gis::TableNameFor(path);
+    const bool exists = QFileInfo(QString::fromStdString(database)).exists();
+    const std::string question =
+        "The file " + path + " will be imported as the table " + table + " into the SQLite database " +
+        database + (exists ? " (which exists already; a table of that name in it is replaced)" : "") +
+        ".\n\nImport it?";
+    if (dialogs_.MessageBox(Icon::Question, "Qeltraq", question, Ok | Cancel, Ok) != Ok) {
+        return false;
+    }
+    gis::CsvImportResult result;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        odbc::Environment environment;
+        odbc::Connection connection(environment);
+        odbc::Diagnostic diag;
+        if (!connection.Open(gis::SqliteConnectionString(database), diag)) {
+            result.Message = "The database " + database + " could not be opened: " + diag.Message;
+        } else {
+            result = gis::ImportCsv(path, connection, table, true);
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (!result.Ok) {
+        dialogs_.Message(Icon::Exclamation, "Qeltraq", result.Message);
+        return false;
+    }
+    list_->setCurrentItem(nullptr);
+    edit_->setText(QString::fromStdString(gis::SqliteConnectionString(database)));
+    return true;
 }
 
 void DataSourceDialog::UpdateOk() {

@@ -1,6 +1,7 @@
 #pragma once
 // The data source dialog the wizard brings, since Linux driver managers have none: the user's and the
-// system's data sources, a SQLite database file chosen in a file dialog, or a connection string typed in.
+// system's data sources, a SQLite database file chosen in a file dialog, a CSV file imported into a SQLite
+// database beside it, or a connection string typed in.
 
 #include "wizard/Dialogs.h"
 
@@ -28,13 +29,19 @@ class DataSourceDialog : public QDialog {
     QListWidget* SourceList() const { return list_; }
     QLineEdit* ConnectionEdit() const { return edit_; }
     QPushButton* FileButton() const { return fileButton_; }
+    QPushButton* CsvButton() const { return csvButton_; }
 
     // What the "SQLite database file..." button does after its file dialog: refuses a file that does not
     // exist (with a message), else fills in the connection string. True when it was taken.
     bool UseSqliteFile(const std::string& path);
+    // What the "CSV file..." button does after its file dialog: names the SQLite database it will make
+    // beside the file and the table, asks before it writes, imports the file (the same import as
+    // qeltraq-batch import) and fills in the database's connection string. True when it was imported.
+    bool UseCsvFile(const std::string& path);
 
   private:
     void ChooseFile();
+    void ChooseCsvFile();
     void UpdateOk();
 
     std::vector<DataSourceEntry> sources_;
@@ -42,6 +49,7 @@ class DataSourceDialog : public QDialog {
     QListWidget* list_ = nullptr;
     QLineEdit* edit_ = nullptr;
     QPushButton* fileButton_ = nullptr;
+    QPushButton* csvButton_ = nullptr;
     QPushButton* ok_ = nullptr;
 };
 

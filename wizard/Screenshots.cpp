@@ -113,7 +113,16 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
     }
     ok &= Save(wizard, dir, QStringLiteral("03-function-selection.png"));
     wizard.Next();
-    ok &= Save(wizard, dir, QStringLiteral("04-function-setup.png"));
+    const int loadedSetupPage = wizard.CurrentIndex();
+    // Every setup page as it shows the loaded job (the pages of other functions at their defaults).
+    for (int page = Function1PageIndex; page <= FunctionAPPageIndex; ++page) {
+        const std::string_view id = PageTable[static_cast<std::size_t>(page)].FunctionId;
+        wizard.SetActivePage(page);
+        ok &= Save(
+            wizard, dir,
+            QStringLiteral("04-setup-%1.png").arg(QString::fromUtf8(id.data(), static_cast<int>(id.size()))));
+    }
+    wizard.SetActivePage(loadedSetupPage);
     wizard.Next();
     ok &= Save(wizard, dir, QStringLiteral("05-general-options.png"));
     wizard.Next();

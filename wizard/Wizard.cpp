@@ -3,8 +3,8 @@
 #include "wizard/FunctionSelectionPage.h"
 #include "wizard/GenericInputPage.h"
 #include "wizard/OutputConfigurationPage.h"
-#include "wizard/PlaceholderPages.h"
 #include "wizard/ProcessingPage.h"
+#include "wizard/SetupPages.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -75,7 +75,7 @@ WizardPage* Wizard::MakePage(int index) {
     case FunctionProcessingPageIndex:
         return new ProcessingPage(*this);
     default:
-        return new SetupPlaceholderPage(*this, index);
+        return MakeSetupPage(*this, index);
     }
 }
 

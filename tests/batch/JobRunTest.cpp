@@ -202,7 +202,9 @@ TEST_F(JobRunTest, OutputThatCannotReachTheDiskIsNoCompleteJob) {
 TEST_F(JobRunTest, ErrorFileThatCannotBeOpenedLeavesTheOldOutputFileAlone) {
     AddRows(1);
     UseTextFiles();
-    job.output.ErrorTableName = dir.File("no such folder/err.csv");
+    // A folder of that name: it cannot be opened as a file.
+    job.output.ErrorTableName = dir.File("err.csv");
+    std::filesystem::create_directory(job.output.ErrorTableName);
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
     {
         std::ofstream old(job.output.OutputTableName, std::ios::binary);
@@ -215,8 +217,8 @@ TEST_F(JobRunTest, ErrorFileThatCannotBeOpenedLeavesTheOldOutputFileAlone) {
     const std::vector<std::string> expected = {"Opened output file " + job.output.OutputTableName,
                                                "",
                                                "Could not open error file.",
-                                               "2",
-                                               "No such file or directory",
+                                               "25",
+                                               "Is a directory",
                                                "",
                                                "The batch job was aborted before having completed."};
     const auto& m = job.monitor.Messages;

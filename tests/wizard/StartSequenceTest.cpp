@@ -1,6 +1,7 @@
 // The start sequence with each answer: the welcome box, the data source loop with its two
 // messages, the table check, a driver's refusal, --connect; the data source dialog; the exit clean-up.
 
+#include "tests/support/QueryRows.h"
 #include "tests/wizard/WizardHarness.h"
 #include "wizard/DataSourceDialog.h"
 #include "wizard/DataSources.h"
@@ -174,6 +175,35 @@ TEST_F(StartSequenceTest, DataSourceDialogOffersTheSourcesAndBuildsConnectionStr
     std::ofstream(existing) << "";
     EXPECT_TRUE(dialog.UseSqliteFile(existing));
     EXPECT_EQ(dialog.ConnectionString(), "Driver=SQLite3;Database=" + existing);
+}
+
+// "CSV file..." names the database it makes beside the file and the table before it writes; a Cancel
+// writes nothing, an OK imports the file there and chooses that database.
+TEST_F(StartSequenceTest, ACsvFileIsImportedIntoADatabaseBesideIt) {
+    wizard::DataSourceDialog dialog({}, dialogs);
+    TempDir dir;
+    const std::string csv = dir.File("addresses.csv");
+    std::ofstream(csv) << "street;\"house number\"\n\"MAIN STREET\";12\n";
+    const std::string database = dir.File("addresses.sqlite");
+
+    dialogs.AnswerButton(wizard::Cancel);
+    EXPECT_FALSE(dialog.UseCsvFile(csv));
+    EXPECT_FALSE(std::filesystem::exists(database));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.MessageTexts()[0], "The file " + csv +
+                                             " will be imported as the table addresses into the "
+                                             "SQLite database " +
+                                             database + ".\n\nImport it?");
+
+    dialogs.AnswerButton(wizard::Ok);
+    ASSERT_TRUE(dialog.UseCsvFile(csv));
+    EXPECT_THAT(dialog.ConnectionString(), ::testing::HasSubstr("Database=" + database));
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    odbc::Diagnostic diag;
+    ASSERT_TRUE(connection.Open(dialog.ConnectionString(), diag)) << diag.Message;
+    EXPECT_EQ(QueryRows(connection, "SELECT \"street\", \"house number\" FROM addresses"),
+              (std::vector<Row>{{"MAIN STREET", "12"}}));
 }
 
 TEST(DataSources, TheSampleDataSourceIsOfferedFirst) {
