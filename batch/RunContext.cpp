@@ -1,5 +1,8 @@
 #include "batch/RunContext.h"
 
+#include "sinks/TableInsert.h"
+#include "sinks/WriteGroup.h"
+
 namespace qeltraq {
 
 RunContext::RunContext(const odbc::Connection& connection, const Configuration& config,
@@ -7,6 +10,8 @@ RunContext::RunContext(const odbc::Connection& connection, const Configuration& 
                        const CancelToken& cancel, EngineCall engineCall)
     : connection_(connection), config_(config), output_(output), observer_(observer), prompter_(prompter),
       cancel_(cancel), engineCall_(engineCall) {}
+
+RunContext::~RunContext() = default;
 
 void RunContext::AddDiagnostic(const odbc::Diagnostic& diag, bool lineFeed) {
     AddMessage(odbc::StateLine(diag, lineFeed));
@@ -16,8 +21,13 @@ void RunContext::AddDiagnostic(const odbc::Diagnostic& diag, bool lineFeed) {
 void RunContext::CheckCancel() {
     observer_.Pump();
     if (cancel_.Requested()) {
+        // The rows before the cancel come first: a refused one among them ends the run as a failure.
+        FlushWrites();
         cancelRequested_ = true;
         Stop();
+    }
+    if (writes_) {
+        writes_->FlushIfDue();
     }
 }
 
@@ -33,15 +43,35 @@ std::vector<odbc::ColumnInfo> RunContext::QueryInputColumns() {
     return columns;
 }
 
-void RunContext::RowWritten() {
-    odbc::Diagnostic diag;
-    if (!commits_ || commits_->RowWritten(diag)) {
+void RunContext::BeginCommits() {
+    writes_ = std::make_unique<WriteGroup>(*this);
+}
+
+void RunContext::WriteRow(TableInsert& table, std::span<const odbc::Parameter> values) {
+    if (writes_) {
+        writes_->Add(table, values);
         return;
     }
-    AddMessage("The database did not allow the written records to be committed.");
-    AddMessage("Here is the error message that it returned:");
-    AddDiagnostic(diag, false);
-    Stop();
+    odbc::Diagnostic diag;
+    const TableInsert::Result result = table.Send(connection_, values, diag);
+    if (result != TableInsert::Result::Written) {
+        ReportRefusedRow(*this, table.Texts(), result, diag);
+    }
+}
+
+void RunContext::FlushWrites() {
+    if (writes_ && writes_->HasKept()) {
+        writes_->Flush();
+    }
+}
+
+bool RunContext::EndCommits(odbc::Diagnostic& diag) {
+    if (!writes_) {
+        return true;
+    }
+    const bool committed = writes_->End(diag);
+    writes_.reset();
+    return committed;
 }
 
 } // namespace qeltraq

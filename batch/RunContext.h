@@ -14,12 +14,15 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace qeltraq {
 
 class RecordSink;
+class TableInsert;
+class WriteGroup;
 
 // Thrown once a failure's lines are in the message list, or on a cancel; the job then ends the run.
 class JobStopped : public std::exception {
@@ -35,6 +38,7 @@ class RunContext {
     RunContext(const odbc::Connection& connection, const Configuration& config,
                const OutputConfiguration& output, JobObserver& observer, Prompter& prompter,
                const CancelToken& cancel, EngineCall engineCall);
+    ~RunContext();
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
@@ -46,7 +50,12 @@ class RunContext {
     bool CsvHeaders() const { return csvHeaders_; }
     void SetCsvHeaders(bool on) { csvHeaders_ = on; }
 
-    void AddMessage(const std::string& text) { observer_.Message(text); }
+    // Rows waiting in the open write group are written first, so that a message never comes before the
+    // report of an earlier row that was refused.
+    void AddMessage(const std::string& text) {
+        FlushWrites();
+        observer_.Message(text);
+    }
     // The two diagnostic lines of a database failure, bare or each ended by a line feed.
     void AddDiagnostic(const odbc::Diagnostic& diag, bool lineFeed);
     // Ends the run after the failure's lines were added.
@@ -55,7 +64,10 @@ class RunContext {
     void CheckCancel();
     bool CancelRequested() const { return cancelRequested_; }
 
-    void Alert(const std::string& text, const std::string& caption) { observer_.Alert(text, caption); }
+    void Alert(const std::string& text, const std::string& caption) {
+        FlushWrites();
+        observer_.Alert(text, caption);
+    }
     std::optional<std::string> ChooseSaveFile(const std::string& filter, const std::string& defaultExtension,
                                               const std::string& suggested) {
         return prompter_.ChooseSaveFile(filter, defaultExtension, suggested);
@@ -73,21 +85,16 @@ class RunContext {
     std::vector<odbc::ColumnInfo> QueryInputColumns();
     void AddInputColumn(std::int32_t sqlType) { inputColumnTypes_.push_back(sqlType); }
 
-    // Rows written to tables are committed in groups from here on.
-    void BeginCommits() { commits_ = std::make_unique<odbc::TransactionGroup>(connection_); }
-    // Counts one row written to a table; reports and stops when a due commit fails.
-    void RowWritten();
-    // Ends the transaction open now, so that what the run has read so far holds no snapshot of the database
-    // while it writes: a writer's transaction that began with reads cannot take the write lock after another
-    // job committed (SQLite answers "database is locked" however long it waits).
-    void EndReadTransaction() {
-        odbc::Diagnostic ignored;
-        if (commits_) {
-            commits_->Commit(ignored);
-        }
-    }
-    // Commits what was written and returns to auto-commit; false with the cause when the commit fails.
-    bool EndCommits(odbc::Diagnostic& diag) { return !commits_ || commits_->End(diag); }
+    // Rows written to tables are kept and committed in groups from here on.
+    void BeginCommits();
+    // Writes a row to a table: kept in the open group once commits are grouped, else sent at once. A refused
+    // row is reported (at once, or when its group is sent) and stops the run.
+    void WriteRow(TableInsert& table, std::span<const odbc::Parameter> values);
+    // Sends and commits the rows of the open group; reports and stops when a row is refused.
+    void FlushWrites();
+    // Commits what was written and returns to auto-commit; false with the cause when the commit fails. Rows
+    // still kept must have been flushed; any left are given up.
+    bool EndCommits(odbc::Diagnostic& diag);
 
   private:
     const odbc::Connection& connection_;
@@ -98,7 +105,7 @@ class RunContext {
     const CancelToken& cancel_;
     EngineCall engineCall_;
     RecordSink* records_ = nullptr;
-    std::unique_ptr<odbc::TransactionGroup> commits_;
+    std::unique_ptr<WriteGroup> writes_;
     ColumnTypes inputColumnTypes_;
     bool cancelRequested_ = false;
     bool csvHeaders_ = false;

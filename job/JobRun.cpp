@@ -4,6 +4,7 @@
 #include "job/SinkRules.h"
 
 #include "batch/FetchValue.h"
+#include "job/InputReader.h"
 #include "odbc/Odbc.h"
 #include "sinks/TableRecordSink.h"
 #include "sinks/TextRecordSink.h"
@@ -49,6 +50,11 @@ void JobRun::CloseFilesAndLists() {
 }
 
 void JobRun::EndJob() {
+    try {
+        // What was kept before the job ended is written; a refused row is reported before the end lines.
+        run_.FlushWrites();
+    } catch (const JobStopped&) {
+    }
     outcome_.End = run_.CancelRequested() ? JobEnd::Cancelled : JobEnd::Aborted;
     run_.AddMessage("");
     run_.AddMessage(run_.CancelRequested() ? "The batch job was aborted by the user."
@@ -138,20 +144,20 @@ std::uint32_t JobRun::Count() {
 
 void JobRun::ReadRows() {
     odbc::Diagnostic diag;
-    odbc::Statement statement = run_.Connection().NewStatement(diag);
-    if (!statement) {
+    InputReader reader;
+    switch (reader.Open(run_.Connection(), run_.Config().InputTableName.Value, run_.InputColumnTypes().size(),
+                        diag)) {
+    case InputReader::Opened::NoHandle:
         run_.AddMessage("Couldn't allocate handlet to retrieve records from table.");
         run_.AddDiagnostic(diag, true);
         run_.Stop();
-    }
-    statement.RequestStaticCursor();
-    const std::string sql = "SELECT * FROM " + odbc::QuoteIdentifier(run_.Config().InputTableName.Value);
-    if (!statement.ExecuteDirect(sql, diag)) {
+    case InputReader::Opened::Failed:
         run_.AddMessage("Couldn't retrieve records from table.");
         run_.AddDiagnostic(diag, true);
         run_.Stop();
+    case InputReader::Opened::Yes:
+        break;
     }
-    run_.EndReadTransaction();
 
     const ColumnTypes& types = run_.InputColumnTypes();
     Row row(types.size());
@@ -159,11 +165,11 @@ void JobRun::ReadRows() {
     for (;;) {
         run_.CheckCancel();
         // A failing fetch ends the rows like their end.
-        if (!statement.Fetch(diag)) {
+        if (!reader.Fetch(diag)) {
             return;
         }
         for (std::size_t i = 0; i < types.size(); ++i) {
-            FetchValue(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
+            FetchValue(reader.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
         }
         ++outcome_.RowsProcessed;
         const bool accepted = engine_.ProcessRecord(run_, row, recordId);
@@ -197,6 +203,7 @@ void JobRun::CountCodes(bool accepted) {
 }
 
 void JobRun::FinishNormally() {
+    run_.FlushWrites();
     if (!records_->Finish()) {
         run_.Stop();
     }

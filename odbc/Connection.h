@@ -25,7 +25,8 @@ class Connection {
     ~Connection();
 
     // CONN is an ODBC connection string, or a data source name when it holds no '=' (then "DSN=" + name).
-    // The driver is never allowed to prompt. A connection already open is closed first.
+    // The driver is never allowed to prompt. A connection already open is closed first. On psqlODBC the
+    // connection reads query results through a server cursor (UseDeclareFetch), unless CONN says otherwise.
     bool Open(const std::string& conn, Diagnostic& diag);
     void Close();
     bool IsOpen() const { return connected_; }
@@ -40,6 +41,11 @@ class Connection {
     // reads and drops every row of every result set. Throws DatabaseError with the driver's messages.
     void Execute(const std::string& sql) const;
 
+    // On psqlODBC: the server, port, database and credentials of this connection in libpq's form, so that
+    // rows can be sent with COPY on a connection of the same user; empty on any other driver. It holds the
+    // password when the connection has one: it is kept in memory only, never shown or written.
+    const std::string& PostgresConnInfo() const { return postgresConnInfo_; }
+
     bool SetAutoCommit(bool on, Diagnostic& diag) const;
     bool Commit(Diagnostic& diag) const;
     bool Rollback(Diagnostic& diag) const;
@@ -49,6 +55,7 @@ class Connection {
 
     Handle<SQL_HANDLE_DBC> handle_;
     bool connected_ = false;
+    std::string postgresConnInfo_;
 };
 
 } // namespace qeltraq::odbc

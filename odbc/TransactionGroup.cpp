@@ -6,8 +6,8 @@ TransactionGroup::TransactionGroup(const Connection& connection) {
     Diagnostic ignored;
     if (connection.SetAutoCommit(false, ignored)) {
         connection_ = &connection;
-        groupStart_ = std::chrono::steady_clock::now();
     }
+    Restart();
 }
 
 TransactionGroup::~TransactionGroup() {
@@ -15,24 +15,30 @@ TransactionGroup::~TransactionGroup() {
     End(ignored);
 }
 
-bool TransactionGroup::RowWritten(Diagnostic& diag) {
-    if (connection_ == nullptr) {
-        return true;
+void TransactionGroup::Restart() {
+    pending_ = 0;
+    groupStart_ = std::chrono::steady_clock::now();
+}
+
+bool TransactionGroup::RowAdded() {
+    if (pending_++ == 0) {
+        groupStart_ = std::chrono::steady_clock::now();
     }
-    ++pending_;
-    if (pending_ < MaxRowsPerCommit && std::chrono::steady_clock::now() - groupStart_ < MaxTimePerCommit) {
-        return true;
-    }
-    return Commit(diag);
+    return Due();
+}
+
+bool TransactionGroup::Due() const {
+    return pending_ >= MaxRowsPerCommit ||
+           (pending_ > 0 && std::chrono::steady_clock::now() - groupStart_ >= MaxTimePerCommit);
 }
 
 bool TransactionGroup::Commit(Diagnostic& diag) {
-    if (connection_ == nullptr) {
-        return true;
-    }
-    pending_ = 0;
-    groupStart_ = std::chrono::steady_clock::now();
-    return connection_->Commit(diag);
+    Restart();
+    return connection_ == nullptr || connection_->Commit(diag);
+}
+
+bool TransactionGroup::Rollback(Diagnostic& diag) {
+    return connection_ == nullptr || connection_->Rollback(diag);
 }
 
 bool TransactionGroup::End(Diagnostic& diag) {

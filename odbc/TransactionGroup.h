@@ -3,7 +3,8 @@
 // comes first, and whenever asked. Committing every INSERT on its own costs a disk flush per row on most
 // databases. The group's scope is the transaction: it switches the connection to manual commit when it
 // starts and commits and returns to auto-commit when it ends, so that every written row stays. A driver that
-// refuses manual commit keeps auto-commit, and then the group does nothing.
+// refuses manual commit keeps auto-commit; the group then still says when a group is due, but its commits
+// and rollbacks do nothing.
 
 #include "odbc/Connection.h"
 #include "odbc/Diagnostic.h"
@@ -24,16 +25,23 @@ class TransactionGroup {
     TransactionGroup(const TransactionGroup&) = delete;
     TransactionGroup& operator=(const TransactionGroup&) = delete;
 
-    // Counts one written row; commits when the group is full or old enough.
-    bool RowWritten(Diagnostic& diag);
-    // Commits what has been written so far.
+    // Counts one row of the open group; true when the group is due.
+    bool RowAdded();
+    // True when the open group is full, or its first row is a second old.
+    bool Due() const;
+    // Commits what has been written so far and opens the next group.
     bool Commit(Diagnostic& diag);
+    // Gives up what was written since the last commit.
+    bool Rollback(Diagnostic& diag);
     // Commits and returns the connection to auto-commit; later calls do nothing.
     bool End(Diagnostic& diag);
 
+    // True while writes are held in a transaction; false under auto-commit, where every statement stays.
     bool Grouping() const { return connection_ != nullptr; }
 
   private:
+    void Restart();
+
     const Connection* connection_ = nullptr;
     std::uint32_t pending_ = 0;
     std::chrono::steady_clock::time_point groupStart_;

@@ -81,7 +81,7 @@ std::size_t ListCount(std::string_view text, std::size_t room) {
 void ListSink::Reset(ListDefinition list) {
     int ignored = 0;
     file_.Close(ignored);
-    insert_ = odbc::PreparedStatement{};
+    insert_.reset();
     mode_ = Mode::Closed;
     list_ = std::move(list);
 }
@@ -103,6 +103,8 @@ void ListSink::CreateListTable(RunContext& run, ListDefinition list) {
         run.AddMessage(list_.CreatingMessage);
     }
     CreateTable(run, CreateListTableText(list_), {.Created = "Table Created."});
+    const std::string failure = "The database did not allow the addition of a record.";
+    insert_.emplace(list_.Name, list_.Columns.size(), InsertTexts{failure, failure});
     mode_ = Mode::Table;
 }
 
@@ -136,26 +138,19 @@ void ListSink::WriteRow(RunContext& run, std::span<const std::string_view> value
 }
 
 void ListSink::WriteListRowToTable(RunContext& run, std::span<const std::string_view> values) {
-    odbc::Diagnostic diag;
-    bool written = false;
-    if (values.size() == list_.Columns.size() &&
-        (insert_ || insert_.Prepare(run.Connection(), InsertListRowText(list_), diag))) {
-        std::vector<odbc::Parameter> parameters;
-        parameters.reserve(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const bool number = list_.Columns[i].Kind == ListValueKind::Number;
-            parameters.push_back(
-                {values[i], false, number ? SQLSMALLINT{SQL_INTEGER} : SQLSMALLINT{SQL_VARCHAR}});
-        }
-        written = insert_.Execute(parameters, diag);
-    }
-    if (!written) {
+    if (!insert_ || values.size() != list_.Columns.size()) {
         run.AddMessage("The database did not allow the addition of a record.");
         run.AddMessage(ReturnedText);
-        run.AddDiagnostic(diag, false);
+        run.AddDiagnostic(odbc::Diagnostic{}, false);
         run.Stop();
     }
-    run.RowWritten();
+    parameters_.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool number = list_.Columns[i].Kind == ListValueKind::Number;
+        parameters_.push_back(
+            {values[i], false, number ? SQLSMALLINT{SQL_INTEGER} : SQLSMALLINT{SQL_VARCHAR}});
+    }
+    run.WriteRow(*insert_, parameters_);
 }
 
 void ListSink::WriteListRowToText(RunContext& run, std::span<const std::string_view> values) {
@@ -171,7 +166,8 @@ void ListSink::WriteListRowToText(RunContext& run, std::span<const std::string_v
 
 bool ListSink::Close(RunContext& run) {
     mode_ = Mode::Closed;
-    insert_ = odbc::PreparedStatement{};
+    // The statements must not outlive the run's connection; the run has written its groups by now.
+    insert_.reset();
     int error = 0;
     if (!file_.Close(error)) {
         ReportFileFailure(run, "Could not write to " + list_.FunctionId + " " + list_.FileKind + ".", error);

@@ -24,15 +24,17 @@
 //   list_.WriteRow(run, values);                          // checks Cancel first; stops the run on failure
 //
 // Values are given as text in column order, numbers in decimal. The table form binds them as parameters
-// of one INSERT prepared once per run (numbers as integers, text as character data); the text form writes
-// every value between double quotes, a double quote inside doubled, and ends the line with one line feed.
-// Every failure is reported in the message list and then stops the run (JobStopped).
+// (numbers as integers, text as character data) and writes them through the run's write groups; the text form
+// writes every value between double quotes, a double quote inside doubled, and ends the line with one line
+// feed. Every failure is reported in the message list and then stops the run (JobStopped).
 
 #include "batch/RunContext.h"
 #include "odbc/PreparedStatement.h"
+#include "sinks/TableInsert.h"
 #include "sinks/TextFile.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -109,7 +111,8 @@ class ListSink {
 
     ListDefinition list_;
     Mode mode_ = Mode::Closed;
-    odbc::PreparedStatement insert_; // prepared at the first row of a run
+    std::optional<TableInsert> insert_; // made when the table is created
+    std::vector<odbc::Parameter> parameters_;
     TextFile file_;
 };
 

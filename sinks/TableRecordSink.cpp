@@ -9,20 +9,6 @@
 
 namespace qeltraq {
 
-namespace {
-
-constexpr const char* ReturnedLine = "Here is the error message that it returned:";
-
-std::string Placeholders(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += i == 0 ? "?" : ", ?";
-    }
-    return text;
-}
-
-} // namespace
-
 void TableRecordSink::CreateOutputTable() {
     const OutputConfiguration& output = run_.Output();
     run_.AddMessage("Creating new Output Table " + output.OutputTableName + "...");
@@ -90,8 +76,8 @@ void TableRecordSink::CreateErrorTable() {
 }
 
 void TableRecordSink::Prepare() {
-    outputInsert_ = {};
-    errorInsert_ = {};
+    outputInsert_.reset();
+    errorInsert_.reset();
     const OutputConfiguration& output = run_.Output();
     if (output.OutputTableExists) {
         DropTable(run_, output.OutputTableName);
@@ -107,26 +93,19 @@ void TableRecordSink::Prepare() {
     run_.CheckCancel();
     CreateErrorTable();
     run_.CheckCancel();
-}
-
-void TableRecordSink::ReportInsertFailure(const std::string& firstLine, const odbc::Diagnostic& diag) {
-    run_.AddMessage(firstLine);
-    run_.AddMessage(ReturnedLine);
-    run_.AddDiagnostic(diag, false);
-    run_.Stop();
+    outputInsert_.emplace(
+        output.OutputTableName, output.SelectedFields.size() + 1,
+        InsertTexts{"The database did not allow the allocation of a handle for the addition "
+                    "of a record.",
+                    "The database did not allow the addition of a record."});
+    const std::string errorFailure = "The database did not allow the addition of an error record.";
+    errorInsert_.emplace(output.ErrorTableName,
+                         (errorTableHasSecondCodes_ ? 5 : 3) + run_.InputColumnTypes().size(),
+                         InsertTexts{errorFailure, errorFailure});
 }
 
 void TableRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
     const OutputConfiguration& output = run_.Output();
-    odbc::Diagnostic diag;
-    if (!outputInsert_) {
-        const std::string sql = "INSERT INTO " + odbc::QuoteIdentifier(output.OutputTableName) + " VALUES (" +
-                                Placeholders(output.SelectedFields.size() + 1) + ")";
-        if (!outputInsert_.Prepare(run_.Connection(), sql, diag)) {
-            ReportInsertFailure(
-                "The database did not allow the allocation of a handle for the addition of a record.", diag);
-        }
-    }
     recordIdText_ = std::to_string(recordId);
     parameters_.clear();
     parameters_.push_back({recordIdText_, false, SQL_INTEGER});
@@ -146,23 +125,11 @@ void TableRecordSink::WriteOutput(const Function& function, const Row& row, std:
             break;
         }
     }
-    if (!outputInsert_.Execute(parameters_, diag)) {
-        ReportInsertFailure("The database did not allow the addition of a record.", diag);
-    }
-    run_.RowWritten();
+    run_.WriteRow(*outputInsert_, parameters_);
 }
 
 void TableRecordSink::WriteError(const Function& function, const Row& row, std::uint32_t recordId) {
-    odbc::Diagnostic diag;
     const ColumnTypes& types = run_.InputColumnTypes();
-    if (!errorInsert_) {
-        const std::size_t count = (errorTableHasSecondCodes_ ? 5 : 3) + types.size();
-        const std::string sql = "INSERT INTO " + odbc::QuoteIdentifier(run_.Output().ErrorTableName) +
-                                " VALUES (" + Placeholders(count) + ")";
-        if (!errorInsert_.Prepare(run_.Connection(), sql, diag)) {
-            ReportInsertFailure("The database did not allow the addition of an error record.", diag);
-        }
-    }
     recordIdText_ = std::to_string(recordId);
     parameters_.clear();
     parameters_.push_back({function.Field1(wa1::GRC), false, SQL_VARCHAR});
@@ -175,10 +142,7 @@ void TableRecordSink::WriteError(const Function& function, const Row& row, std::
     for (std::size_t i = 0; i < row.size() && i < types.size(); ++i) {
         parameters_.push_back(ParameterFor(row[i], types[i]));
     }
-    if (!errorInsert_.Execute(parameters_, diag)) {
-        ReportInsertFailure("The database did not allow the addition of an error record.", diag);
-    }
-    run_.RowWritten();
+    run_.WriteRow(*errorInsert_, parameters_);
 }
 
 } // namespace qeltraq

@@ -1,11 +1,13 @@
 #pragma once
-// The output and error tables: dropped and created at the start of a run, then one INSERT per record,
-// prepared once and executed with bound parameters.
+// The output and error tables: dropped and created at the start of a run, then one row per record, written
+// through the run's write groups with bound parameters.
 
 #include "batch/RunContext.h"
 #include "odbc/Odbc.h"
 #include "sinks/RecordSink.h"
+#include "sinks/TableInsert.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,11 @@ class TableRecordSink : public RecordSink {
   private:
     void CreateOutputTable();
     void CreateErrorTable();
-    [[noreturn]] void ReportInsertFailure(const std::string& firstLine, const odbc::Diagnostic& diag);
 
     RunContext& run_;
     bool errorTableHasSecondCodes_ = false;
-    odbc::PreparedStatement outputInsert_;
-    odbc::PreparedStatement errorInsert_;
+    std::optional<TableInsert> outputInsert_;
+    std::optional<TableInsert> errorInsert_;
     std::vector<odbc::Parameter> parameters_;
     std::string recordIdText_;
 };

@@ -1,11 +1,23 @@
-// A fixed F1E workload on the embedded database (SQLite3 driver, WAL): the whole job in table mode and in
-// text mode, beside a baseline that reads the same table with one SELECT and writes rows of the same width
-// with one prepared INSERT inside one transaction. "+picture" adds the processing page's read-back of the
-// located rows for its results picture (gis/ResultPoints.h) after the job. Each measurement runs in a child
-// process of its own, so that its peak memory is its own.
+// A fixed F1E workload, run as a whole job and beside floors that do only the database's part of it, on the
+// embedded database (SQLite3 driver, WAL) and on a private PostgreSQL server (psqlODBC), in one sitting:
 //
-//   batch_job_bench                 10,000 and 100,000 rows
-//   batch_job_bench --rows N ...    other sizes
+//   job        the whole job in table mode: the 12-field output, or the 71-field "Work Area 2 Only" output
+//   text       the whole job in text mode (12 fields)
+//   +picture   SQLite only: the job, then the processing page's read-back of its located rows for the results
+//              picture (gis/ResultPoints.h)
+//   floor-1    read the input, write rows of the job's width with one prepared single-row INSERT, one
+//              transaction: the job's write path before rows were grouped
+//   floor-64   the same with INSERTs of 64 rows: the fastest form the SQLite3 driver allows
+//   copy       PostgreSQL only: the input copied out and rows of the job's width copied in with COPY through
+//              libpq: what the server itself can take
+//
+// Each measurement runs in a child process of its own, so that its peak memory is its own. Peak memory is
+// also measured for the 12-field job at a second, larger size.
+//
+//   batch_job_bench                              100,000 rows; peak memory at 100,000 and 1,000,000
+//   batch_job_bench --rows N --memory M          other sizes (M 0: no memory runs)
+//   batch_job_bench --pg CONN                    an existing PostgreSQL server instead of a private one
+//   batch_job_bench --no-pg                      SQLite only
 
 #include "gis/ResultPoints.h"
 #include "job/Job.h"
@@ -13,17 +25,25 @@
 #include "samples/SampleTables.h"
 #include "samples/SqliteDatabase.h"
 
+#include <libpq-fe.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#ifndef QELTRAQ_SOURCE_DIR
+#error "QELTRAQ_SOURCE_DIR must name the source tree (for scripts/pg-test-server)"
+#endif
 
 namespace {
 
@@ -35,8 +55,21 @@ class SilentObserver : public JobObserver {
     std::string last;
 };
 
-// The output record of the job: the input's Id, then fields of both work areas.
-OutputFieldList OutputFields() {
+Configuration JobConfiguration() {
+    Configuration config;
+    config.InputTableName = {"Bench", 1};
+    config.FunctionId = {"F1E", 1};
+    config.F1HouseNumberKind = {1033, 1};
+    config.F1HouseNumberColumn = {1, 1};
+    config.F1StreetKind = {1042, 1};
+    config.F1StreetColumn = {2, 1};
+    config.F1BoroughColumn = {3, 1};
+    config.F1BoroughKind = {1175, 1};
+    return config;
+}
+
+// The 12-field output record: the input's Id, then fields of both work areas.
+OutputFieldList NarrowFields() {
     auto id = std::make_shared<OutputField>("Bench_Id", 0, 6, 2);
     id->ColumnNumber = 1;
     id->SqlType = SQL_INTEGER;
@@ -54,69 +87,214 @@ OutputFieldList OutputFields() {
             std::make_shared<OutputField>("WA2_SegmentId", 2, 292, 7)};
 }
 
-std::string Connection(const std::string& file) {
-    return "Driver=SQLite3;Database=" + file + ";JournalMode=WAL;SyncPragma=NORMAL";
+// Every Work Area 2 field of the engine: the "Work Area 2 Only" output.
+OutputFieldList WideFields(const odbc::Connection& connection) {
+    Configuration config = JobConfiguration();
+    OutputConfiguration output;
+    FixedPrompter prompter;
+    const qeltraq::Job job(connection, config, output, prompter);
+    return job.AvailableFields(output_type::WorkArea2Only);
 }
 
-void Open(odbc::Connection& connection, const std::string& file) {
+void Open(odbc::Connection& connection, const std::string& conn) {
     odbc::Diagnostic diag;
-    if (!connection.Open(Connection(file), diag)) {
-        throw std::runtime_error("cannot open " + file + ": " + diag.Message);
+    if (!connection.Open(conn, diag)) {
+        throw std::runtime_error("cannot connect: " + diag.Message);
     }
 }
 
-// Reads every row and writes one row of the job's width per input row, in one transaction.
-std::size_t Baseline(const std::string& file) {
-    odbc::Environment environment;
-    odbc::Connection connection(environment);
-    Open(connection, file);
-    const OutputFieldList fields = OutputFields();
+// libpq's connection text for the ODBC connection string of the test server.
+std::string LibpqConnection(const std::string& odbc) {
+    std::map<std::string, std::string> keys;
+    std::istringstream parts(odbc);
+    for (std::string part; std::getline(parts, part, ';');) {
+        const std::size_t equals = part.find('=');
+        if (equals != std::string::npos) {
+            keys[part.substr(0, equals)] = part.substr(equals + 1);
+        }
+    }
+    return "host=" + keys["Server"] + " port=" + keys["Port"] + " dbname=" + keys["Database"] +
+           " user=" + keys["Uid"];
+}
+
+struct PgConnection {
+    explicit PgConnection(const std::string& odbc)
+        : pg(PQconnectdb(LibpqConnection(odbc).c_str()), &PQfinish) {
+        if (PQstatus(pg.get()) != CONNECTION_OK) {
+            throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(pg.get()));
+        }
+        Run("SET client_min_messages = warning");
+    }
+    void Run(const std::string& sql, ExecStatusType expected = PGRES_COMMAND_OK) {
+        const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(pg.get(), sql.c_str()), &PQclear);
+        if (PQresultStatus(result.get()) != expected) {
+            throw std::runtime_error(sql + ": " + PQerrorMessage(pg.get()));
+        }
+    }
+    void Put(const std::string& data) {
+        if (PQputCopyData(pg.get(), data.data(), static_cast<int>(data.size())) != 1) {
+            throw std::runtime_error(std::string("COPY: ") + PQerrorMessage(pg.get()));
+        }
+    }
+    void EndCopy() {
+        if (PQputCopyEnd(pg.get(), nullptr) != 1) {
+            throw std::runtime_error(std::string("COPY: ") + PQerrorMessage(pg.get()));
+        }
+        const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQgetResult(pg.get()), &PQclear);
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+            throw std::runtime_error(std::string("COPY: ") + PQerrorMessage(pg.get()));
+        }
+    }
+    std::unique_ptr<PGconn, decltype(&PQfinish)> pg;
+};
+
+// A value in COPY's text form.
+void AppendCopyValue(std::string& line, const std::string& value) {
+    for (char c : value) {
+        if (c == '\\' || c == '\t' || c == '\n' || c == '\r') {
+            line += '\\';
+        }
+        line += c;
+    }
+}
+
+std::string CreateBaseOut(const OutputFieldList& fields) {
     std::string create = "CREATE TABLE \"BaseOut\" (RecordId INTEGER";
-    std::string insert = "INSERT INTO \"BaseOut\" VALUES (?";
     for (const OutputFieldPtr& field : fields) {
         create += ", \"" + field->Name + "\" CHAR(" + std::to_string(field->Length) + ")";
-        insert += ", ?";
     }
-    connection.Execute(create + ")");
+    return create + ")";
+}
+
+// A value of the field's width made from the row, as the job copies fixed-width fields.
+void FillValues(const std::vector<std::string>& row, const OutputFieldList& fields, std::size_t id,
+                std::vector<std::string>& values) {
+    values[0] = std::to_string(id);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        values[f + 1] = row[f % row.size()];
+        values[f + 1].resize(static_cast<std::size_t>(fields[f]->Length), ' ');
+    }
+}
+
+// Reads every row and writes one row of the job's width per input row with INSERTs of ROWS rows, in one
+// transaction.
+void InsertFloor(const std::string& conn, bool wide, std::size_t rowsPerStatement) {
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    Open(connection, conn);
+    const OutputFieldList fields = wide ? WideFields(connection) : NarrowFields();
+    connection.Execute(CreateBaseOut(fields));
+    std::string row = "(?";
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        row += ", ?";
+    }
+    row += ")";
+    std::string insert = "INSERT INTO \"BaseOut\" VALUES " + row;
+    for (std::size_t r = 1; r < rowsPerStatement; ++r) {
+        insert += ", " + row;
+    }
     odbc::Diagnostic diag;
     odbc::PreparedStatement statement;
-    if (!statement.Prepare(connection, insert + ")", diag) || !connection.SetAutoCommit(false, diag)) {
+    if (!statement.Prepare(connection, insert, diag) || !connection.SetAutoCommit(false, diag)) {
         throw std::runtime_error(diag.Message);
     }
     odbc::Statement select = connection.NewStatement(diag);
-    std::string sql = "SELECT * FROM \"Bench\"";
-    SQLSetStmtAttr(select.Get(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
-    SQLExecDirect(select.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    if (!select.ExecuteDirect("SELECT * FROM \"Bench\"", diag)) {
+        throw std::runtime_error(diag.Message);
+    }
     SQLSMALLINT columns = 0;
     SQLNumResultCols(select.Get(), &columns);
-    std::vector<std::string> row(static_cast<std::size_t>(columns));
-    std::vector<std::string> values(fields.size() + 1);
-    std::vector<odbc::Parameter> parameters(fields.size() + 1);
+    std::vector<std::string> input(static_cast<std::size_t>(columns));
+    const std::size_t width = fields.size() + 1;
+    std::vector<std::string> values(width * rowsPerStatement);
+    std::vector<std::string> one(width);
+    std::vector<odbc::Parameter> parameters(width * rowsPerStatement);
     std::size_t rows = 0;
-    while (odbc::Succeeded(SQLFetch(select.Get()))) {
+    std::size_t kept = 0;
+    while (select.Fetch(diag)) {
         for (SQLSMALLINT c = 0; c < columns; ++c) {
             bool isNull = false;
-            odbc::GetText(select.Get(), static_cast<SQLUSMALLINT>(c + 1), row[static_cast<std::size_t>(c)],
+            odbc::GetText(select.Get(), static_cast<SQLUSMALLINT>(c + 1), input[static_cast<std::size_t>(c)],
                           isNull, diag);
         }
-        ++rows;
-        values[0] = std::to_string(rows);
-        parameters[0] = {values[0], false, SQL_INTEGER};
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            // A value of the field's width made from the row, as the job copies fixed-width fields.
-            values[f + 1] = row[f % row.size()];
-            values[f + 1].resize(static_cast<std::size_t>(fields[f]->Length), ' ');
-            parameters[f + 1] = {values[f + 1], false, SQL_VARCHAR};
+        FillValues(input, fields, ++rows, one);
+        for (std::size_t v = 0; v < width; ++v) {
+            values[kept * width + v] = one[v];
+            parameters[kept * width + v] = {values[kept * width + v], false,
+                                            v == 0 ? SQLSMALLINT{SQL_INTEGER} : SQLSMALLINT{SQL_VARCHAR}};
         }
-        if (!statement.Execute(parameters, diag)) {
+        if (++kept == rowsPerStatement) {
+            if (!statement.Execute(parameters, diag)) {
+                throw std::runtime_error(diag.Message);
+            }
+            kept = 0;
+        }
+    }
+    // The last rows that do not fill a statement: one by one.
+    if (kept > 0) {
+        odbc::PreparedStatement single;
+        if (!single.Prepare(connection, "INSERT INTO \"BaseOut\" VALUES " + row, diag)) {
             throw std::runtime_error(diag.Message);
+        }
+        for (std::size_t r = 0; r < kept; ++r) {
+            if (!single.Execute(std::span(parameters).subspan(r * width, width), diag)) {
+                throw std::runtime_error(diag.Message);
+            }
         }
     }
     connection.Commit(diag);
-    return rows;
 }
 
-// Reads the job's located rows back as the processing page's picture does, in slices of its size.
+// The input copied out and rows of the job's width copied in, through libpq.
+void CopyFloor(const std::string& conn, bool wide) {
+    OutputFieldList fields;
+    {
+        odbc::Environment environment;
+        odbc::Connection connection(environment);
+        Open(connection, conn);
+        fields = wide ? WideFields(connection) : NarrowFields();
+        connection.Execute(CreateBaseOut(fields));
+    }
+    PgConnection out(conn);
+    PgConnection in(conn);
+    out.Run("COPY \"Bench\" TO STDOUT", PGRES_COPY_OUT);
+    in.Run("COPY \"BaseOut\" FROM STDIN", PGRES_COPY_IN);
+    std::vector<std::string> row;
+    std::vector<std::string> values(fields.size() + 1);
+    std::string line;
+    std::size_t rows = 0;
+    for (;;) {
+        char* buffer = nullptr;
+        const int length = PQgetCopyData(out.pg.get(), &buffer, 0);
+        if (length < 0) {
+            break;
+        }
+        const std::unique_ptr<char, decltype(&PQfreemem)> owned(buffer, &PQfreemem);
+        row.clear();
+        std::string value;
+        for (int i = 0; i < length; ++i) {
+            if (buffer[i] == '\t' || buffer[i] == '\n') {
+                row.push_back(value);
+                value.clear();
+            } else {
+                value += buffer[i];
+            }
+        }
+        FillValues(row, fields, ++rows, values);
+        line.clear();
+        for (std::size_t v = 0; v < values.size(); ++v) {
+            if (v > 0) {
+                line += '\t';
+            }
+            AppendCopyValue(line, values[v]);
+        }
+        line += '\n';
+        in.Put(line);
+    }
+    in.EndCopy();
+}
+
+// Reads the job's located rows back as the processing page's results picture does, in slices of its size.
 std::size_t ReadPicture(const odbc::Connection& connection, const Configuration& config,
                         const OutputConfiguration& output) {
     gis::ResultPointReader reader(connection, config, output);
@@ -129,23 +307,14 @@ std::size_t ReadPicture(const odbc::Connection& connection, const Configuration&
     return points.size();
 }
 
-void Job(const std::string& file, bool textFiles, bool picture) {
+void RunJob(const std::string& conn, const std::string& directory, bool textFiles, bool wide, bool picture) {
     odbc::Environment environment;
     odbc::Connection connection(environment);
-    Open(connection, file);
-    Configuration config;
-    config.InputTableName = {"Bench", 1};
-    config.FunctionId = {"F1E", 1};
-    config.F1HouseNumberKind = {1033, 1};
-    config.F1HouseNumberColumn = {1, 1};
-    config.F1StreetKind = {1042, 1};
-    config.F1StreetColumn = {2, 1};
-    config.F1BoroughColumn = {3, 1};
-    config.F1BoroughKind = {1175, 1};
+    Open(connection, conn);
+    Configuration config = JobConfiguration();
     OutputConfiguration output;
-    output.OutputType = output_type::Custom;
-    output.SelectedFields = OutputFields();
-    const std::string directory = std::filesystem::path(file).parent_path();
+    output.OutputType = wide ? output_type::WorkArea2Only : output_type::Custom;
+    output.SelectedFields = wide ? WideFields(connection) : NarrowFields();
     output.WriteToTextFiles = textFiles ? 1 : 0;
     output.OutputTableName = textFiles ? directory + "/out.csv" : "JobOut";
     output.ErrorTableName = textFiles ? directory + "/err.csv" : "JobErr";
@@ -153,11 +322,26 @@ void Job(const std::string& file, bool textFiles, bool picture) {
     FixedPrompter prompter;
     qeltraq::Job job(connection, config, output, prompter);
     CancelToken cancel;
-    if (job.Run(observer, cancel).End != JobEnd::Completed) {
+    const JobOutcome outcome = job.Run(observer, cancel);
+    if (outcome.End != JobEnd::Completed) {
         throw std::runtime_error("the job did not complete: " + observer.last);
     }
+    // A run that read fewer rows than the table holds would look fast: every row must have arrived.
+    if (outcome.RowsProcessed != outcome.RowsCounted) {
+        throw std::runtime_error("the job read " + std::to_string(outcome.RowsProcessed) + " of " +
+                                 std::to_string(outcome.RowsCounted) + " rows");
+    }
+    if (!textFiles) {
+        odbc::Diagnostic diag;
+        odbc::Statement count = connection.NewStatement(diag);
+        if (!count.ExecuteDirect(
+                "SELECT (SELECT COUNT(*) FROM \"JobOut\") + (SELECT COUNT(*) FROM \"JobErr\")", diag) ||
+            !count.Fetch(diag) || count.UnsignedValue(1) != outcome.RowsCounted) {
+            throw std::runtime_error("the output and error tables do not hold every row");
+        }
+    }
     if (picture && ReadPicture(connection, config, output) == 0) {
-        throw std::runtime_error("the picture has no points");
+        throw std::runtime_error("the results picture has no points");
     }
 }
 
@@ -168,12 +352,17 @@ long PeakRssKb() {
 }
 
 // Child: one measurement, printed as "seconds peak-kB".
-int Child(const std::string& mode, const std::string& file) {
+int Child(const std::string& mode, const std::string& conn, const std::string& directory) {
     const auto start = std::chrono::steady_clock::now();
-    if (mode == "baseline") {
-        Baseline(file);
+    const bool wide = mode.ends_with("-wide");
+    if (mode.starts_with("floor-1")) {
+        InsertFloor(conn, wide, 1);
+    } else if (mode.starts_with("floor-64")) {
+        InsertFloor(conn, wide, 64);
+    } else if (mode.starts_with("copy")) {
+        CopyFloor(conn, wide);
     } else {
-        Job(file, mode.starts_with("text"), mode.ends_with("+picture"));
+        RunJob(conn, directory, mode.starts_with("text"), wide, mode.find("+picture") != std::string::npos);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.6f %ld\n", seconds, PeakRssKb());
@@ -185,8 +374,9 @@ struct Measure {
     long PeakKb = 0;
 };
 
-Measure RunChild(const std::string& self, const std::string& mode, const std::string& file) {
-    const std::string command = "'" + self + "' --child " + mode + " '" + file + "'";
+Measure RunChild(const std::string& self, const std::string& mode, const std::string& conn,
+                 const std::string& directory) {
+    const std::string command = "'" + self + "' --child " + mode + " '" + conn + "' '" + directory + "'";
     FILE* pipe = popen(command.c_str(), "r");
     Measure measure;
     if (pipe == nullptr || std::fscanf(pipe, "%lf %ld", &measure.Seconds, &measure.PeakKb) != 2) {
@@ -196,54 +386,204 @@ Measure RunChild(const std::string& self, const std::string& mode, const std::st
     return measure;
 }
 
+// The input table "Bench" of ROWS addresses, written anew in the SQLite file, and copied to PostgreSQL.
+void MakeInput(const std::string& file, long long rows, const std::string& pg) {
+    std::filesystem::remove(file);
+    std::filesystem::remove(file + "-wal");
+    std::filesystem::remove(file + "-shm");
+    {
+        samples::SqliteDatabase db(file);
+        db.Execute("PRAGMA journal_mode=WAL");
+        samples::WriteAddressTable(db, "Bench", rows);
+    }
+    if (pg.empty()) {
+        return;
+    }
+    odbc::Environment environment;
+    odbc::Connection sqlite(environment);
+    Open(sqlite, "Driver=SQLite3;Database=" + file);
+    std::vector<odbc::ColumnInfo> columns;
+    odbc::Diagnostic diag;
+    odbc::ListColumns(sqlite, "Bench", columns, diag);
+    PgConnection target(pg);
+    target.Run("DROP TABLE IF EXISTS \"Bench\"");
+    std::string create = "CREATE TABLE \"Bench\" (";
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        create += (c == 0 ? "\"" : ", \"") + columns[c].Name + "\" " + columns[c].TypeName;
+    }
+    target.Run(create + ")");
+    target.Run("COPY \"Bench\" FROM STDIN", PGRES_COPY_IN);
+    odbc::Statement select = sqlite.NewStatement(diag);
+    select.ExecuteDirect("SELECT * FROM \"Bench\"", diag);
+    std::string line;
+    std::string value;
+    while (select.Fetch(diag)) {
+        line.clear();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            bool isNull = false;
+            odbc::GetText(select.Get(), static_cast<SQLUSMALLINT>(c + 1), value, isNull, diag);
+            if (c > 0) {
+                line += '\t';
+            }
+            if (isNull) {
+                line += "\\N";
+            } else {
+                AppendCopyValue(line, value);
+            }
+        }
+        line += '\n';
+        target.Put(line);
+    }
+    target.EndCopy();
+    target.Run("ANALYZE \"Bench\"");
+}
+
+// Drops what the last measurement wrote on PostgreSQL.
+void ClearOutputs(const std::string& pg) {
+    PgConnection connection(pg);
+    connection.Run("DROP TABLE IF EXISTS \"BaseOut\", \"JobOut\", \"JobErr\"");
+}
+
+// A private server for the run, as the tests start it.
+class PrivateServer {
+  public:
+    explicit PrivateServer(const std::filesystem::path& directory) : directory_(directory) {
+        Script("start");
+        std::ifstream file(directory_ / "connection");
+        std::getline(file, connection_);
+    }
+    ~PrivateServer() {
+        try {
+            Script("stop");
+        } catch (const std::exception&) {
+        }
+    }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    const std::string& Connection() const { return connection_; }
+
+  private:
+    void Script(const char* verb) {
+        const std::string command = std::string("'") + QELTRAQ_SOURCE_DIR + "/scripts/pg-test-server' " +
+                                    verb + " '" + directory_.string() + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            throw std::runtime_error(std::string("pg-test-server ") + verb + " failed");
+        }
+    }
+    std::filesystem::path directory_;
+    std::string connection_;
+};
+
+void PrintLine(const char* database, long long rows, const std::string& run, const Measure& m, double floor,
+               double reference, const char* against) {
+    std::printf("%-10s %9lld  %-14s %10.0f %8.2f %8.2f %-9s %8.1f\n", database, rows, run.c_str(),
+                rows / m.Seconds, floor > 0 ? floor / m.Seconds : 0.0,
+                reference > 0 ? reference / m.Seconds : 0.0, against, m.PeakKb / 1024.0);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 4 && std::string(argv[1]) == "--child") {
-            return Child(argv[2], argv[3]);
+        if (argc == 5 && std::string(argv[1]) == "--child") {
+            return Child(argv[2], argv[3], argv[4]);
         }
-        std::vector<long long> sizes = {10000, 100000};
-        if (argc > 2 && std::string(argv[1]) == "--rows") {
-            sizes.clear();
-            for (int i = 2; i < argc; ++i) {
-                sizes.push_back(std::atoll(argv[i]));
+        long long rows = 100000;
+        long long memoryRows = 1000000;
+        std::string pg;
+        bool withPg = true;
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--rows" && i + 1 < argc) {
+                rows = std::atoll(argv[++i]);
+            } else if (arg == "--memory" && i + 1 < argc) {
+                memoryRows = std::atoll(argv[++i]);
+            } else if (arg == "--pg" && i + 1 < argc) {
+                pg = argv[++i];
+            } else if (arg == "--no-pg") {
+                withPg = false;
+            } else {
+                std::fprintf(stderr,
+                             "usage: batch_job_bench [--rows N] [--memory N] [--pg CONN | --no-pg]\n");
+                return 2;
             }
         }
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
         const std::filesystem::path workDir =
             std::filesystem::temp_directory_path() / ("qeltraq-bench-" + std::to_string(getpid()));
-        std::printf("%-10s %-13s %12s %10s %14s\n", "rows", "run", "rows/s", "vs base", "peak RSS MB");
-        std::vector<long> extra;
-        for (long long rows : sizes) {
-            Measure base{};
-            for (const char* mode : {"baseline", "table", "table+picture", "text", "text+picture"}) {
-                // Every measurement starts from the same fresh database file.
-                std::filesystem::remove_all(workDir);
-                std::filesystem::create_directories(workDir);
-                const std::string file = (workDir / "bench.sqlite").string();
-                {
-                    samples::SqliteDatabase db(file);
-                    db.Execute("PRAGMA journal_mode=WAL");
-                    samples::WriteAddressTable(db, "Bench", rows);
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        std::unique_ptr<PrivateServer> server;
+        if (withPg && pg.empty()) {
+            server = std::make_unique<PrivateServer>(workDir / "pg");
+            pg = server->Connection();
+        }
+        if (!withPg) {
+            pg.clear();
+        }
+        const std::string file = (workDir / "bench.sqlite").string();
+        const std::string sqlite = "Driver=SQLite3;Database=" + file + ";JournalMode=WAL;SyncPragma=NORMAL";
+
+        std::printf("%-10s %9s  %-14s %10s %8s %8s %-9s %8s\n", "database", "rows", "run", "rows/s",
+                    "x floor", "x ref", "ref", "peak MB");
+        MakeInput(file, rows, pg);
+        {
+            odbc::Environment environment;
+            odbc::Connection connection(environment);
+            Open(connection, sqlite);
+            std::printf("output records: %zu fields (\"Custom\"), %zu fields (\"Work Area 2 Only\", -wide)\n",
+                        NarrowFields().size(), WideFields(connection).size());
+        }
+        // SQLite: the whole job against the fastest the driver allows; one-row INSERTs show the old write
+        // path.
+        for (const char* width : {"", "-wide"}) {
+            std::map<std::string, Measure> m;
+            for (const std::string mode : {"floor-1", "floor-64", "job"}) {
+                MakeInput(file, rows, "");
+                m[mode] = RunChild(self, mode + width, sqlite, workDir.string());
+            }
+            const double floor = std::min(m["floor-1"].Seconds, m["floor-64"].Seconds);
+            for (const std::string mode : {"floor-1", "floor-64", "job"}) {
+                PrintLine("SQLite", rows, mode + width, m[mode], floor, 0, "");
+            }
+        }
+        MakeInput(file, rows, "");
+        const Measure text = RunChild(self, "text", sqlite, workDir.string());
+        PrintLine("SQLite", rows, "text", text, 0, 0, "");
+        // The job followed by the processing page's read-back of its located rows for the results picture:
+        // the job itself does nothing for the picture, the read-back comes after it.
+        for (const std::string mode : {"job+picture", "text+picture"}) {
+            MakeInput(file, rows, "");
+            PrintLine("SQLite", rows, mode, RunChild(self, mode, sqlite, workDir.string()), 0, 0, "");
+        }
+        if (!pg.empty()) {
+            for (const char* width : {"", "-wide"}) {
+                std::map<std::string, Measure> m;
+                for (const std::string mode : {"copy", "floor-1", "floor-64", "job"}) {
+                    ClearOutputs(pg);
+                    m[mode] = RunChild(self, mode + width, pg, workDir.string());
                 }
-                const Measure m = RunChild(self, mode, file);
-                if (std::string(mode) == "baseline") {
-                    base = m;
-                }
-                std::printf("%-10lld %-13s %12.0f %10.2f %14.1f\n", rows, mode, rows / m.Seconds,
-                            base.Seconds / m.Seconds, m.PeakKb / 1024.0);
-                if (std::string(mode) == "table") {
-                    extra.push_back(m.PeakKb - base.PeakKb);
+                const double floor = std::min(m["floor-1"].Seconds, m["floor-64"].Seconds);
+                for (const std::string mode : {"copy", "floor-1", "floor-64", "job"}) {
+                    PrintLine("PostgreSQL", rows, mode + width, m[mode], floor, m["copy"].Seconds, "COPY");
                 }
             }
         }
-        if (extra.size() >= 2) {
-            std::printf("job peak RSS above the baseline's: %.1f MB at %lld rows, %.1f MB at %lld rows "
-                        "(growth %.1f MB)\n",
-                        extra.front() / 1024.0, sizes.front(), extra.back() / 1024.0, sizes.back(),
-                        (extra.back() - extra.front()) / 1024.0);
+        if (memoryRows > 0) {
+            std::printf("\npeak memory of the 12-field job:\n");
+            for (long long size : {rows, memoryRows}) {
+                MakeInput(file, size, pg);
+                const Measure s = RunChild(self, "job", sqlite, workDir.string());
+                PrintLine("SQLite", size, "job", s, 0, 0, "");
+                if (!pg.empty()) {
+                    ClearOutputs(pg);
+                    const Measure p = RunChild(self, "job", pg, workDir.string());
+                    PrintLine("PostgreSQL", size, "job", p, 0, 0, "");
+                }
+            }
         }
+        server.reset();
         std::filesystem::remove_all(workDir);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "batch_job_bench: %s\n", error.what());

@@ -128,6 +128,38 @@ TEST_P(RunOnDatabasesTest, TableModeCarriesEveryValueUnchanged) {
     }
 }
 
+TEST_P(RunOnDatabasesTest, TabsLineEndsAndBackslashesInsideValuesArriveUnchanged) {
+    // Rows may travel as text lines (COPY on PostgreSQL), where these characters are the format's own.
+    const std::string inner = "a\tb\\c\nd\re\\N f";
+    odbc::PreparedStatement insert;
+    odbc::Diagnostic diag;
+    ASSERT_TRUE(
+        insert.Prepare(job.connection,
+                       "INSERT INTO " + odbc::QuoteIdentifier(input) + " VALUES (?, ?, ?, ?, NULL, ?)", diag))
+        << diag.Message;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string qty = std::to_string(i);
+        const odbc::Parameter row[] = {{inner},
+                                       {qty, false, SQL_INTEGER},
+                                       {"0.5", false, SQL_DOUBLE},
+                                       {"\\"},
+                                       {"\\N", true, SQL_BIGINT}};
+        ASSERT_TRUE(insert.Execute(row, diag)) << diag.Message;
+    }
+    SelectEveryColumn();
+    SetAnswers({{"00"}, {"77", "Q"}, {"00"}});
+
+    ASSERT_TRUE(job.Run()) << ::testing::PrintToString(job.monitor.Messages);
+
+    EXPECT_EQ(job.Query("SELECT \"WA1_GRC\", " + odbc::QuoteIdentifier(input + "_name") + ", " +
+                        odbc::QuoteIdentifier(input + "_note") + ", " +
+                        odbc::QuoteIdentifier(input + "_big") + " FROM " + odbc::QuoteIdentifier(out) +
+                        " ORDER BY RecordId"),
+              (std::vector<Row>{{"00", inner, "\\", std::nullopt}, {"00", inner, "\\", std::nullopt}}));
+    EXPECT_EQ(job.Query("SELECT \"name\", \"note\", \"big\" FROM " + odbc::QuoteIdentifier(err)),
+              (std::vector<Row>{{inner, "\\", std::nullopt}}));
+}
+
 TEST_P(RunOnDatabasesTest, TextModeWritesTheValuesAsRead) {
     Insert("'A \"b\" c', 7, 2.5, 'it''s', '2021-03-04', 1");
     Insert("'  ', NULL, NULL, NULL, NULL, NULL");
@@ -200,7 +232,9 @@ TEST_P(RunOnDatabasesTest, FailingInsertReportsTheDriverAndKeepsEarlierRows) {
     EXPECT_EQ(at[3].rfind("Error:", 0), 0u);
     EXPECT_EQ(at[4], "");
     EXPECT_EQ(at[5], "The batch job was aborted before having completed.");
-    EXPECT_EQ(TheScript().Calls, 3);
+    // Rows are written in groups, so the rest of the open group may have been read and answered before the
+    // refusal was known; no later group is read, and nothing after the refused row is written.
+    EXPECT_THAT(TheScript().Calls, ::testing::AllOf(::testing::Ge(3), ::testing::Le(5)));
     EXPECT_EQ(job.Query("SELECT RecordId FROM " + table + " ORDER BY RecordId"),
               (std::vector<Row>{{"1"}, {"2"}}));
 }

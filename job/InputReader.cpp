@@ -1,0 +1,189 @@
+#include "job/InputReader.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace qeltraq {
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The name of the row id that no column of the table hides, or empty when a column takes each of them.
+std::string RowIdName(const odbc::Connection& connection, const std::string& table) {
+    std::vector<odbc::ColumnInfo> columns;
+    odbc::Diagnostic diag;
+    if (!odbc::ListColumns(connection, table, columns, diag)) {
+        return {};
+    }
+    for (const char* name : {"_rowid_", "rowid", "oid"}) {
+        const bool hidden = std::any_of(columns.begin(), columns.end(), [&](const odbc::ColumnInfo& column) {
+            return Lower(column.Name) == name;
+        });
+        if (!hidden) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// True for an ordinary table of the main database: views, virtual tables and temporary tables either have no
+// row ids or ids of their own kind, and are read with the one SELECT.
+bool IsOrdinaryTable(const odbc::Connection& connection, const std::string& table) {
+    odbc::Diagnostic diag;
+    odbc::PreparedStatement query;
+    if (!query.Prepare(connection,
+                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? AND "
+                       "sql NOT LIKE 'CREATE VIRTUAL%'",
+                       diag)) {
+        return false;
+    }
+    // Bound by hand: the result is read here, and PreparedStatement closes the cursor of a query.
+    SQLHSTMT statement = query.Get();
+    SQLLEN indicator = static_cast<SQLLEN>(table.size());
+    std::string text = table;
+    if (!odbc::Succeeded(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                          std::max<SQLULEN>(text.size(), 1), 0, text.data(),
+                                          static_cast<SQLLEN>(text.size()), &indicator)) ||
+        !odbc::Succeeded(SQLExecute(statement)) || !odbc::Succeeded(SQLFetch(statement))) {
+        return false;
+    }
+    SQLINTEGER found = 0;
+    SQLLEN foundIndicator = 0;
+    return odbc::Succeeded(SQLGetData(statement, 1, SQL_C_SLONG, &found, 0, &foundIndicator)) && found == 1;
+}
+
+} // namespace
+
+bool IsSqliteDriver(const odbc::Connection& connection) {
+    std::array<char, 256> name{};
+    SQLSMALLINT length = 0;
+    if (!odbc::Succeeded(SQLGetInfo(connection.Get(), SQL_DRIVER_NAME, name.data(),
+                                    static_cast<SQLSMALLINT>(name.size()), &length))) {
+        return false;
+    }
+    return Lower(name.data()).find("sqlite3odbc") != std::string::npos;
+}
+
+InputReader::Opened InputReader::Open(const odbc::Connection& connection, const std::string& table,
+                                      std::size_t columns, odbc::Diagnostic& diag) {
+    paged_ = false;
+    onRow_ = false;
+    columns_ = columns;
+    if (IsSqliteDriver(connection) && OpenPaged(connection, table)) {
+        return Opened::Yes;
+    }
+    statement_ = connection.NewStatement(diag);
+    if (!statement_) {
+        return Opened::NoHandle;
+    }
+    statement_.RequestStaticCursor();
+    if (!statement_.ExecuteDirect("SELECT * FROM " + odbc::QuoteIdentifier(table), diag)) {
+        return Opened::Failed;
+    }
+    return Opened::Yes;
+}
+
+bool InputReader::OpenPaged(const odbc::Connection& connection, const std::string& table) {
+    // A view or a table without row ids has none to page by; it is read with the one SELECT.
+    const std::string rowId =
+        IsOrdinaryTable(connection, table) ? RowIdName(connection, table) : std::string();
+    if (rowId.empty()) {
+        return false;
+    }
+    odbc::Diagnostic diag;
+    odbc::Statement highest = connection.NewStatement(diag);
+    if (!highest ||
+        !highest.ExecuteDirect("SELECT MAX(" + rowId + ") FROM " + odbc::QuoteIdentifier(table), diag) ||
+        !highest.Fetch(diag)) {
+        return false;
+    }
+    SQLBIGINT value = 0;
+    SQLLEN indicator = 0;
+    if (!odbc::Succeeded(SQLGetData(highest.Get(), 1, SQL_C_SBIGINT, &value, 0, &indicator))) {
+        return false;
+    }
+    highest.Release();
+    statement_ = connection.NewStatement(diag);
+    if (!statement_) {
+        return false;
+    }
+    // The row id comes after the table's own columns, so that the values keep their column numbers.
+    std::string sql = "SELECT *, " + rowId + " FROM " + odbc::QuoteIdentifier(table) + " WHERE " + rowId +
+                      " > ? AND " + rowId + " <= ? ORDER BY " + rowId + " LIMIT " +
+                      std::to_string(RowsPerPage);
+    if (!odbc::Succeeded(SQLPrepare(statement_.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)) ||
+        !odbc::Succeeded(SQLBindParameter(statement_.Get(), 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0,
+                                          0, &lastRowId_, 0, &lastIndicator_)) ||
+        !odbc::Succeeded(SQLBindParameter(statement_.Get(), 2, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0,
+                                          0, &highestRowId_, 0, &highestIndicator_))) {
+        statement_.Release();
+        return false;
+    }
+    paged_ = true;
+    // An empty table has no highest row id: no page finds a row.
+    highestRowId_ = indicator == SQL_NULL_DATA ? 0 : static_cast<std::int64_t>(value);
+    lastRowId_ = indicator == SQL_NULL_DATA ? 0 : std::numeric_limits<std::int64_t>::min();
+    odbc::Diagnostic ignored;
+    if (!ExecutePage(ignored)) {
+        statement_.Release();
+        paged_ = false;
+        return false;
+    }
+    return true;
+}
+
+bool InputReader::ExecutePage(odbc::Diagnostic& diag) {
+    SQLFreeStmt(statement_.Get(), SQL_CLOSE);
+    rowsInPage_ = 0;
+    onRow_ = false;
+    const SQLRETURN rc = SQLExecute(statement_.Get());
+    if (odbc::Succeeded(rc)) {
+        return true;
+    }
+    diag = odbc::ReadDiagnostic(SQL_HANDLE_STMT, statement_.Get());
+    return false;
+}
+
+bool InputReader::Fetch(odbc::Diagnostic& diag) {
+    if (!paged_) {
+        return statement_.Fetch(diag);
+    }
+    if (onRow_ && rowsInPage_ == RowsPerPage) {
+        // The row id of the last row of a full page, after its values: where the next page starts.
+        SQLBIGINT value = 0;
+        SQLLEN indicator = 0;
+        if (!odbc::Succeeded(SQLGetData(statement_.Get(), static_cast<SQLUSMALLINT>(columns_ + 1),
+                                        SQL_C_SBIGINT, &value, 0, &indicator)) ||
+            indicator == SQL_NULL_DATA) {
+            diag = odbc::ReadDiagnostic(SQL_HANDLE_STMT, statement_.Get());
+            return false;
+        }
+        lastRowId_ = static_cast<std::int64_t>(value);
+    }
+    if (statement_.Fetch(diag)) {
+        ++rowsInPage_;
+        onRow_ = true;
+        return true;
+    }
+    if (!diag.State.empty() || rowsInPage_ < RowsPerPage) {
+        return false;
+    }
+    // A full page: the rows go on in the next one.
+    if (!ExecutePage(diag) || !statement_.Fetch(diag)) {
+        return false;
+    }
+    ++rowsInPage_;
+    onRow_ = true;
+    return true;
+}
+
+} // namespace qeltraq

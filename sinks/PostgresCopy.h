@@ -1,0 +1,38 @@
+#pragma once
+// Rows sent to PostgreSQL with COPY ... FROM STDIN on a libpq connection to the same server as the same
+// user: the server parses one line per row, where psqlODBC would convert every parameter of every row on
+// the client first, which costs as much as the insert itself. The COPY of a group runs in one transaction
+// of its own connection; when it fails, the caller gives it up and writes the group through ODBC, which
+// finds and reports the refused row as before.
+
+#include "odbc/Diagnostic.h"
+#include "sinks/TableInsert.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+
+namespace qeltraq {
+
+class PostgresCopy {
+  public:
+    // Connects with libpq's connection text and the client encoding of the ODBC connection; false when the
+    // server cannot be reached this way (the ODBC path then writes everything).
+    bool Open(const std::string& connInfo, const std::string& clientEncoding);
+
+    // Copies the kept rows of TABLE inside the open transaction (begun by the first copy of a group).
+    bool Send(const TableInsert& table, odbc::Diagnostic& diag);
+    bool Commit(odbc::Diagnostic& diag);
+    void Rollback();
+
+  private:
+    bool Run(const std::string& sql, ExecStatusType expected, odbc::Diagnostic& diag);
+    odbc::Diagnostic LastError(const PGresult* result) const;
+
+    std::unique_ptr<PGconn, decltype(&PQfinish)> connection_{nullptr, &PQfinish};
+    bool inTransaction_ = false;
+    std::string data_;
+};
+
+} // namespace qeltraq

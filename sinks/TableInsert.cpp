@@ -1,0 +1,113 @@
+#include "sinks/TableInsert.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace qeltraq {
+
+namespace {
+
+std::string InsertText(const std::string& table, std::size_t columns, std::size_t rows) {
+    std::string row = "(";
+    for (std::size_t i = 0; i < columns; ++i) {
+        row += i == 0 ? "?" : ", ?";
+    }
+    row += ")";
+    std::string text = "INSERT INTO " + odbc::QuoteIdentifier(table) + " VALUES ";
+    text.reserve(text.size() + rows * (row.size() + 2));
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r > 0) {
+            text += ", ";
+        }
+        text += row;
+    }
+    return text;
+}
+
+} // namespace
+
+TableInsert::TableInsert(std::string table, std::size_t columns, InsertTexts texts)
+    : table_(std::move(table)), columns_(columns), texts_(std::move(texts)) {
+    // A power of two, so that any number of rows is sent with a few statements of a few sizes.
+    const std::size_t byParameters =
+        std::max<std::size_t>(1, MaxParametersPerStatement / std::max<std::size_t>(columns_, 1));
+    rowsPerStatement_ = std::bit_floor(std::min(MaxRowsPerStatement, byParameters));
+}
+
+odbc::PreparedStatement* TableInsert::StatementFor(const odbc::Connection& connection, std::size_t rows,
+                                                   odbc::Diagnostic& diag) {
+    auto found = statements_.find(rows);
+    if (found == statements_.end()) {
+        odbc::PreparedStatement statement;
+        if (!statement.Prepare(connection, InsertText(table_, columns_, rows), diag)) {
+            return nullptr;
+        }
+        found = statements_.emplace(rows, std::move(statement)).first;
+    }
+    return &found->second;
+}
+
+TableInsert::Result TableInsert::Send(const odbc::Connection& connection,
+                                      std::span<const odbc::Parameter> values, odbc::Diagnostic& diag) {
+    odbc::PreparedStatement* statement = StatementFor(connection, 1, diag);
+    if (statement == nullptr) {
+        return Result::PrepareFailed;
+    }
+    return statement->Execute(values, diag) ? Result::Written : Result::ExecuteFailed;
+}
+
+std::size_t TableInsert::Keep(std::span<const odbc::Parameter> values) {
+    const std::size_t first = keptRows_ * columns_;
+    if (kept_.size() < first + columns_) {
+        kept_.resize(first + columns_);
+    }
+    for (std::size_t i = 0; i < columns_; ++i) {
+        KeptValue& kept = kept_[first + i];
+        if (i < values.size()) {
+            kept.Text.assign(values[i].Text);
+            kept.IsNull = values[i].IsNull;
+            kept.SqlType = values[i].SqlType;
+            kept.IsHexBinary = values[i].IsHexBinary;
+        } else {
+            kept = KeptValue{{}, true, SQL_VARCHAR, false};
+        }
+    }
+    return keptRows_++;
+}
+
+std::span<const odbc::Parameter> TableInsert::KeptParameters(std::size_t first, std::size_t rows) {
+    parameters_.clear();
+    for (std::size_t i = first * columns_; i < (first + rows) * columns_; ++i) {
+        parameters_.push_back({kept_[i].Text, kept_[i].IsNull, kept_[i].SqlType, kept_[i].IsHexBinary});
+    }
+    return parameters_;
+}
+
+bool TableInsert::SendKept(const odbc::Connection& connection, odbc::Diagnostic& diag) {
+    std::size_t row = 0;
+    while (row < keptRows_) {
+        std::size_t rows = oneRowOnly_ ? 1 : std::bit_floor(std::min(rowsPerStatement_, keptRows_ - row));
+        odbc::PreparedStatement* statement = StatementFor(connection, rows, diag);
+        if (statement == nullptr && rows > 1) {
+            // A driver that does not know the form of many rows still takes them one by one.
+            oneRowOnly_ = true;
+            continue;
+        }
+        if (statement == nullptr || !statement->Execute(KeptParameters(row, rows), diag)) {
+            return false;
+        }
+        row += rows;
+    }
+    return true;
+}
+
+TableInsert::Result TableInsert::SendKeptRow(const odbc::Connection& connection, std::size_t row,
+                                             odbc::Diagnostic& diag) {
+    odbc::PreparedStatement* statement = StatementFor(connection, 1, diag);
+    if (statement == nullptr) {
+        return Result::PrepareFailed;
+    }
+    return statement->Execute(KeptParameters(row, 1), diag) ? Result::Written : Result::ExecuteFailed;
+}
+
+} // namespace qeltraq

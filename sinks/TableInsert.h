@@ -1,0 +1,85 @@
+#pragma once
+// The INSERT of one table of a run (output, error or a list table), and the rows kept for it until their
+// group is sent. Rows are sent many to a statement ("VALUES (?, ?), (?, ?), ..."), which saves a round trip
+// and a parse per row; a driver that refuses that form gets one statement per row. Values are always bound
+// parameters. Nothing here reports: the caller learns what failed and says it.
+
+#include "odbc/Odbc.h"
+
+#include <cstddef>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qeltraq {
+
+// The first line of the report when the table's INSERT cannot be prepared, and when a row is refused.
+struct InsertTexts {
+    std::string PrepareFailure;
+    std::string ExecuteFailure;
+};
+
+class TableInsert {
+  public:
+    // At most this many rows in one statement, and at most this many parameters: enough to make the round
+    // trip and the parse cheap beside the rows, within the parameter limits of common databases.
+    static constexpr std::size_t MaxRowsPerStatement = 64;
+    static constexpr std::size_t MaxParametersPerStatement = 4000;
+
+    enum class Result { Written, PrepareFailed, ExecuteFailed };
+
+    struct KeptValue {
+        std::string Text;
+        bool IsNull = false;
+        SQLSMALLINT SqlType = SQL_VARCHAR;
+        bool IsHexBinary = false;
+    };
+
+    TableInsert(std::string table, std::size_t columns, InsertTexts texts);
+
+    const InsertTexts& Texts() const { return texts_; }
+    std::size_t Columns() const { return columns_; }
+
+    // Writes one row now.
+    Result Send(const odbc::Connection& connection, std::span<const odbc::Parameter> values,
+                odbc::Diagnostic& diag);
+
+    // Keeps a copy of a row (COLUMNS values) until Flush or Forget; returns its place among the kept rows.
+    std::size_t Keep(std::span<const odbc::Parameter> values);
+    bool HasKept() const { return keptRows_ > 0; }
+    // Sends every kept row, many to a statement; false when a statement failed (which row is not known).
+    bool SendKept(const odbc::Connection& connection, odbc::Diagnostic& diag);
+    // Sends kept row ROW alone.
+    Result SendKeptRow(const odbc::Connection& connection, std::size_t row, odbc::Diagnostic& diag);
+    // Forgets the kept rows (after they were sent, or given up).
+    void Forget() { keptRows_ = 0; }
+    // From now on every row goes alone: statements of many rows failed where single rows did not.
+    void SendRowsAlone() { oneRowOnly_ = true; }
+
+    const std::string& Table() const { return table_; }
+    std::size_t KeptRows() const { return keptRows_; }
+    // Value COLUMN (0-based) of kept row ROW.
+    const KeptValue& Kept(std::size_t row, std::size_t column) const {
+        return kept_[row * columns_ + column];
+    }
+
+  private:
+    // The statement for ROWS rows, prepared on first use; null when the driver refuses it.
+    odbc::PreparedStatement* StatementFor(const odbc::Connection& connection, std::size_t rows,
+                                          odbc::Diagnostic& diag);
+    std::span<const odbc::Parameter> KeptParameters(std::size_t first, std::size_t rows);
+
+    std::string table_;
+    std::size_t columns_;
+    InsertTexts texts_;
+    std::size_t rowsPerStatement_;
+    std::map<std::size_t, odbc::PreparedStatement> statements_;
+    // Set when the driver refused a statement of many rows; every row then goes alone.
+    bool oneRowOnly_ = false;
+    std::vector<KeptValue> kept_;
+    std::size_t keptRows_ = 0;
+    std::vector<odbc::Parameter> parameters_;
+};
+
+} // namespace qeltraq
