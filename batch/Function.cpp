@@ -82,13 +82,16 @@ const std::string& Function::Column(const Row& row, const IntSetting& setting) {
     return row[static_cast<std::size_t>(setting.Value)];
 }
 
-bool Function::ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId) {
+bool Function::Answer(RunContext& run, const Row& row) {
     FillWorkArea1(row);
     run.CallEngine(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
-
     // The rule is that of the function code the engine left in Work Area 1.
     const PassRule rule = PassRuleOfCode(Field1(wa1::IN_FunctionCode));
-    if (!RowPasses(rule, Field1(wa1::GRC), Field1(wa1::GRC_2), run.Output().RejectWarnings != 0)) {
+    return RowPasses(rule, Field1(wa1::GRC), Field1(wa1::GRC_2), run.Output().RejectWarnings != 0);
+}
+
+bool Function::ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId) {
+    if (!Answer(run, row)) {
         run.Records().WriteError(*this, row, recordId);
         WriteRejectedList(run, recordId);
         return false;

@@ -50,6 +50,9 @@ class Function {
     // Fills Work Area 1 from the row, calls the engine, writes the output or the error record and the
     // row's list. True when the row was accepted, false when it was rejected.
     bool ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId);
+    // Fills Work Area 1 from the row, calls the engine and judges its answer, writing nothing: true when the
+    // row passes. A run and a re-run of the rejects judge by this one rule.
+    bool Answer(RunContext& run, const Row& row);
     // The column settings the current configuration makes this engine read.
     virtual std::vector<ColumnSetting> ColumnSettings() const = 0;
     // The names of the list tables (or list files) a run with the current configuration writes, so that a

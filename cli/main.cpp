@@ -9,6 +9,7 @@
 #include "cli/DescribeCommand.h"
 #include "cli/GisCommands.h"
 #include "cli/JobFileJson.h"
+#include "cli/RerunCommand.h"
 #include "cli/RunCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -81,6 +82,20 @@ int main(int argc, char** argv) {
     check->add_flag("--replace", checkOptions.Replace,
                     "as for run: existing tables or files would be replaced");
 
+    // rerun --connect CONN --tqi JOB.TQI --tqo JOB.TQO
+    qeltraq::cli::RunOptions rerunOptions;
+    CLI::App* rerun = app.add_subcommand(
+        "rerun", "Send a job's rejects (as corrected in its error table or file) through the engine again; "
+                 "rows that now pass move to the output with their record ids.");
+    rerun->add_option(
+        "--connect", rerunOptions.Connect,
+        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
+    rerun->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
+    rerun->add_option("--tqi", rerunOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
+        ->required();
+    rerun->add_option("--tqo", rerunOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
+        ->required();
+
     // import FILE.csv --connect CONN [--table NAME] [--replace]
     qeltraq::cli::ImportOptions importOptions;
     CLI::App* import = app.add_subcommand("import", "Load a CSV file into a new table (text columns).");
@@ -127,6 +142,13 @@ int main(int argc, char** argv) {
     }
     if (*exportCommand) {
         return qeltraq::cli::ExportCommand(exportOptions, std::cout, std::cerr);
+    }
+    if (*rerun) {
+        return qeltraq::cli::ConnectionStringFrom(rerunOptions.Connect, connectFile, rerunOptions.Connect,
+                                                  std::cerr)
+                   ? qeltraq::cli::RerunCommand(rerunOptions, std::cout, std::cerr,
+                                                isatty(STDERR_FILENO) != 0)
+                   : 2;
     }
     if (*run && !runInputCsv.empty()) {
         return qeltraq::cli::RunWithCsvInput(runOptions, runInputCsv, std::cout, std::cerr,

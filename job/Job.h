@@ -86,6 +86,15 @@ class Job {
     // thread; the observer and the prompter are called on the thread that runs the job.
     JobOutcome Run(JobObserver& observer, const CancelToken& cancel);
 
+    // Problems that keep a re-run of the rejects from starting (besides those of Check): an output type that
+    // writes no output, an error or output table (or error file) that is missing or not this job's.
+    std::vector<std::string> CheckRerun() const;
+    // Sends the rows of the error table (or error file) through the engine again, as the user corrected them:
+    // rows that now pass are appended to the output with their original record ids and leave the error sink;
+    // the others stay with their new codes. RowsProcessed counts the rows re-run, RowsRejected those still
+    // rejected.
+    JobOutcome Rerun(JobObserver& observer, const CancelToken& cancel);
+
     // The output and error text files begin with a line of field names (off by default: the standard files
     // have none).
     void SetCsvHeaders(bool on) { csvHeaders_ = on; }

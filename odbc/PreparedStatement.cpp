@@ -133,10 +133,20 @@ bool PreparedStatement::Prepare(const Connection& connection, const std::string&
     return true;
 }
 
-bool PreparedStatement::Execute(std::span<const Parameter> params, Diagnostic& diag) {
+void PreparedStatement::CloseCursor() {
+    if (statement_) {
+        SQLFreeStmt(statement_.Get(), SQL_CLOSE);
+    }
+}
+
+bool PreparedStatement::Run(std::span<const Parameter> params, Diagnostic& diag, bool keepRows) {
     if (!statement_) {
         diag = Diagnostic{"HY010", 0, "The statement has not been prepared."};
         return false;
+    }
+    if (keepRows) {
+        // The rows of an earlier execution that were not all fetched.
+        CloseCursor();
     }
     if (indicators_.size() < params.size()) {
         indicators_.resize(params.size());
@@ -185,7 +195,7 @@ bool PreparedStatement::Execute(std::span<const Parameter> params, Diagnostic& d
     }
     // A statement that returns rows must have its cursor closed before it runs again.
     SQLSMALLINT columns = 0;
-    if (Succeeded(SQLNumResultCols(statement, &columns)) && columns > 0) {
+    if (!keepRows && Succeeded(SQLNumResultCols(statement, &columns)) && columns > 0) {
         SQLFreeStmt(statement, SQL_CLOSE);
     }
     return true;

@@ -39,12 +39,18 @@ class PreparedStatement {
 
     // Binds PARAMS in order as character data of their SQL types (NULL as SQL NULL) and executes. The
     // texts need to stay valid only during the call.
-    bool Execute(std::span<const Parameter> params, Diagnostic& diag);
+    bool Execute(std::span<const Parameter> params, Diagnostic& diag) { return Run(params, diag, false); }
+    // The same for a query whose rows the caller fetches (SQLFetch on Get()); they stay readable until
+    // CloseCursor or the next execution.
+    bool ExecuteQuery(std::span<const Parameter> params, Diagnostic& diag) { return Run(params, diag, true); }
+    void CloseCursor();
 
     explicit operator bool() const { return static_cast<bool>(statement_); }
     SQLHSTMT Get() const { return statement_.Get(); }
 
   private:
+    bool Run(std::span<const Parameter> params, Diagnostic& diag, bool keepRows);
+
     Statement statement_;
     // Length or NULL indicators, one per parameter, kept so that a row costs no allocation.
     std::vector<SQLLEN> indicators_;

@@ -27,6 +27,8 @@ class TransactionGroup {
 
     // Counts one row of the open group; true when the group is due.
     bool RowAdded();
+    // Counts one row written at once (not kept for later); commits when the group is due.
+    bool RowWritten(Diagnostic& diag) { return !RowAdded() || Commit(diag); }
     // True when the open group is full, or its first row is a second old.
     bool Due() const;
     // Commits what has been written so far and opens the next group.
@@ -38,6 +40,8 @@ class TransactionGroup {
 
     // True while writes are held in a transaction; false under auto-commit, where every statement stays.
     bool Grouping() const { return connection_ != nullptr; }
+    // The rows written since the last commit; 0 right after one, and always 0 without grouping.
+    std::uint32_t Pending() const { return pending_; }
 
   private:
     void Restart();

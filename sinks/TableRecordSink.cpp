@@ -75,6 +75,15 @@ void TableRecordSink::CreateErrorTable() {
     CreateTable(run_, statement, {});
 }
 
+void TableRecordSink::UseExistingOutputTable() {
+    const OutputConfiguration& output = run_.Output();
+    outputInsert_.emplace(
+        output.OutputTableName, output.SelectedFields.size() + 1,
+        InsertTexts{"The database did not allow the allocation of a handle for the addition "
+                    "of a record.",
+                    "The database did not allow the addition of a record."});
+}
+
 void TableRecordSink::Prepare() {
     outputInsert_.reset();
     errorInsert_.reset();
@@ -93,11 +102,7 @@ void TableRecordSink::Prepare() {
     run_.CheckCancel();
     CreateErrorTable();
     run_.CheckCancel();
-    outputInsert_.emplace(
-        output.OutputTableName, output.SelectedFields.size() + 1,
-        InsertTexts{"The database did not allow the allocation of a handle for the addition "
-                    "of a record.",
-                    "The database did not allow the addition of a record."});
+    UseExistingOutputTable();
     const std::string errorFailure = "The database did not allow the addition of an error record.";
     errorInsert_.emplace(output.ErrorTableName,
                          (errorTableHasSecondCodes_ ? 5 : 3) + run_.InputColumnTypes().size(),

@@ -21,6 +21,9 @@ class TableRecordSink : public RecordSink {
     void WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) override;
     void WriteError(const Function& function, const Row& row, std::uint32_t recordId) override;
     void Close() override {}
+    // Writes output records to the output table as it is, without Prepare (a re-run of rejects adds to the
+    // output of an earlier run).
+    void UseExistingOutputTable();
 
   private:
     void CreateOutputTable();

@@ -41,9 +41,17 @@ TextFile::~TextFile() {
 }
 
 bool TextFile::OpenKeeping(const std::string& path, int& error) {
+    return OpenWith(path, O_WRONLY | O_CREAT | O_CLOEXEC, error);
+}
+
+bool TextFile::OpenAppending(const std::string& path, int& error) {
+    return OpenWith(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, error);
+}
+
+bool TextFile::OpenWith(const std::string& path, int flags, int& error) {
     int ignored = 0;
     Close(ignored);
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int descriptor = ::open(path.c_str(), flags, 0666);
     if (descriptor < 0) {
         error = errno;
         return false;
@@ -101,6 +109,18 @@ bool TextFile::Flush(int& error) {
     const bool written = WriteAll(descriptor_, pending_, error);
     pending_.clear();
     return written;
+}
+
+bool TextFile::Sync(int& error) {
+    if (!Flush(error)) {
+        return false;
+    }
+    if (::fsync(descriptor_) != 0 && errno != EINVAL) {
+        // EINVAL: a pipe or a device, which keeps nothing to wait for.
+        error = errno;
+        return false;
+    }
+    return true;
 }
 
 bool TextFile::Close(int& error) {

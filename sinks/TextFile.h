@@ -29,17 +29,24 @@ class TextFile {
     // emptied; Truncate empties it afterwards.
     bool OpenKeeping(const std::string& path, int& error);
     bool Truncate(int& error);
+    // Opens (creating if needed) to add lines after those the file holds.
+    bool OpenAppending(const std::string& path, int& error);
     bool IsOpen() const { return descriptor_ >= 0; }
     // Takes one or more whole lines; false with the cause in `error` when a write fails.
     bool Write(std::string_view lines, int& error);
     // Writes what is gathered.
     bool Flush(int& error);
+    // Writes what is gathered and waits until the disk holds it, for a caller that must know the lines are
+    // kept before it removes them elsewhere.
+    bool Sync(int& error);
     // Flushes and closes; false with the cause when a write or the close fails. Closing a closed file
     // succeeds.
     bool Close(int& error);
     const std::string& Path() const { return path_; }
 
   private:
+    bool OpenWith(const std::string& path, int flags, int& error);
+
     int descriptor_ = -1;
     std::string path_;
     std::string pending_;

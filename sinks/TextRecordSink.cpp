@@ -2,6 +2,7 @@
 
 #include "batch/FunctionFacts.h"
 #include "sinks/SqlValue.h"
+#include "sinks/TextLines.h"
 
 #include <cstring>
 
@@ -86,43 +87,12 @@ void TextRecordSink::WriteLine(TextFile& file) {
 }
 
 void TextRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
-    line_.clear();
-    AppendQuoted(line_, std::to_string(recordId));
-    for (const OutputFieldPtr& field : run_.Output().SelectedFields) {
-        line_ += ',';
-        switch (field->WorkArea) {
-        case 1:
-            AppendQuoted(line_, WorkAreaText(function.WorkArea1(), field->Offset, field->Length));
-            break;
-        case 2:
-            AppendQuoted(line_, WorkAreaText(function.WorkArea2(), field->Offset, field->Length));
-            break;
-        default:
-            AppendQuoted(line_, row[static_cast<std::size_t>(field->ColumnNumber - 1)]);
-            break;
-        }
-    }
+    MakeOutputLine(line_, function, run_.Output().SelectedFields, row, recordId);
     WriteLine(outputFile_);
 }
 
 void TextRecordSink::WriteError(const Function& function, const Row& row, std::uint32_t recordId) {
-    line_.clear();
-    AppendQuoted(line_, function.Field1(wa1::GRC));
-    line_ += ',';
-    AppendQuoted(line_, function.Field1(wa1::ReasonCode));
-    line_ += ',';
-    // In the text form the two-code function is recognised by the code the engine left in Work Area 1.
-    if (PassRuleOfCode(function.Field1(wa1::IN_FunctionCode)) == PassRule::EitherCode) {
-        AppendQuoted(line_, function.Field1(wa1::GRC_2));
-        line_ += ',';
-        AppendQuoted(line_, function.Field1(wa1::ReasonCode_2));
-        line_ += ',';
-    }
-    AppendQuoted(line_, std::to_string(recordId));
-    for (const std::string& value : row) {
-        line_ += ',';
-        AppendQuoted(line_, value);
-    }
+    MakeErrorLine(line_, function, row, recordId);
     WriteLine(errorFile_);
 }
 

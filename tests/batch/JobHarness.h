@@ -4,9 +4,9 @@
 
 #include "job/Job.h"
 #include "odbc/Odbc.h"
-#include "tests/support/ScriptedEngine.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/RecordingObserver.h"
+#include "tests/support/ScriptedEngine.h"
 
 #include <fstream>
 #include <sstream>
@@ -35,6 +35,13 @@ class JobHarness {
         ScriptedFunction function(config);
         Job job(connection, config, output, prompter, function, &ScriptedQelgeo);
         return job.Run(monitor, monitor.Cancel).End == JobEnd::Completed;
+    }
+
+    // Re-runs the job's rejects with the scripted engine.
+    JobOutcome Rerun() {
+        ScriptedFunction function(config);
+        Job job(connection, config, output, prompter, function, &ScriptedQelgeo);
+        return job.Rerun(monitor, monitor.Cancel);
     }
 
     void Execute(const std::string& sql) { connection.Execute(sql); }

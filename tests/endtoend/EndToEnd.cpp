@@ -64,6 +64,11 @@ ProgramResult SampleJob::Run(const std::string& extraArguments, const std::strin
                       " " + extraArguments);
 }
 
+ProgramResult SampleJob::Rerun() const {
+    return RunProgram(std::string(QELTRAQ_BATCH) + " rerun --connect " + Quote(ConnectionString()) +
+                      " --tqi " + Quote(dir_.File("job.TQI")) + " --tqo " + Quote(dir_.File("job.TQO")));
+}
+
 std::size_t CountLines(const std::string& text) {
     std::size_t lines = 0;
     for (char c : text) {

@@ -28,6 +28,8 @@ class SampleJob {
     void Make(const std::string& json, const std::string& jobFile) const;
     // `qeltraq-batch run` with the job files made as "job.TQI" and "job.TQO".
     ProgramResult Run(const std::string& extraArguments = "", const std::string& environment = "") const;
+    // `qeltraq-batch rerun` with the same job files.
+    ProgramResult Rerun() const;
 
   private:
     TempDir dir_;

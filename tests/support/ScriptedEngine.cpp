@@ -35,7 +35,7 @@ void ScriptedQelgeo(char* wa1, char* wa2) {
 
 ScriptedFunction::ScriptedFunction(const Configuration& config) : Function(config, 100) {}
 
-void ScriptedFunction::FillWorkArea1(const Row& row) {
+void ScriptedFunction::FillWorkArea1(const qeltraq::Row& row) {
     BlankWorkArea1();
     const auto info = FindFunction(FunctionId());
     Put(wa1::IN_FunctionCode, info ? info->FunctionCode : "??");

@@ -39,7 +39,8 @@ class ScriptedFunction : public Function {
   public:
     explicit ScriptedFunction(const Configuration& config);
     void AppendWorkArea2Fields(OutputFieldList&) const override {}
-    void FillWorkArea1(const Row& row) override;
+    // The engine's row, not the query rows of the tests (QueryRows.h), whichever is included first.
+    void FillWorkArea1(const qeltraq::Row& row) override;
     std::vector<ColumnSetting> ColumnSettings() const override { return {{"TestColumn", 0}}; }
 };
 

@@ -1,0 +1,63 @@
+#include "cli/RerunCommand.h"
+
+#include "cli/Connect.h"
+#include "cli/JobLoading.h"
+#include "cli/TerminalObserver.h"
+#include "job/Job.h"
+#include "odbc/Odbc.h"
+
+#include <ostream>
+
+namespace qeltraq::cli {
+
+namespace {
+
+constexpr const char* Program = "qeltraq-batch: ";
+
+} // namespace
+
+int RerunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+    Configuration config;
+    OutputConfiguration output;
+    const bool byName = NeedsConnectionToLoad(options.Tqi, options.Tqo);
+    if (!byName && !LoadJobFiles(options.Tqi, options.Tqo, nullptr, config, output, err)) {
+        return 2;
+    }
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    if (!OpenConnection(connection, options.Connect, err)) {
+        return 2;
+    }
+    if (byName && !LoadJobFiles(options.Tqi, options.Tqo, &connection, config, output, err)) {
+        return 2;
+    }
+
+    FixedPrompter prompter;
+    Job job(connection, config, output, prompter);
+    // The fields are settled as for a run, so the appended records match those the run wrote.
+    const JobCheck check = job.Check(true, options.Tqo);
+    for (const std::string& warning : check.Warnings) {
+        err << "Warning: " << warning << "\n";
+    }
+    if (!check.CanRun()) {
+        err << Program << check.Problems.front() << "\n";
+        return 2;
+    }
+    const std::vector<std::string> problems = job.CheckRerun();
+    if (!problems.empty()) {
+        err << Program << problems.front() << "\n";
+        return 2;
+    }
+    for (const std::string& list : check.ListNames) {
+        err << "Warning: a re-run writes no rows to the list " << list
+            << "; the rows that now pass have none there.\n";
+    }
+
+    InstallInterruptHandler();
+    CancelToken cancel;
+    TerminalObserver observer(out, err, showProgress, cancel);
+    const JobOutcome outcome = job.Rerun(observer, cancel);
+    return outcome.End == JobEnd::Completed ? 0 : 1;
+}
+
+} // namespace qeltraq::cli

@@ -1,0 +1,577 @@
+#include "job/JobRerun.h"
+
+#include "batch/FetchValue.h"
+#include "batch/FunctionFacts.h"
+#include "job/Job.h"
+#include "sinks/TextLines.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+namespace qeltraq {
+
+namespace {
+
+constexpr const char* ReturnedLine = "Here is the error message that it returned:";
+// Rows read from the error table at a time, so that a table of any size needs little memory.
+constexpr std::size_t PageRows = odbc::TransactionGroup::MaxRowsPerCommit;
+
+std::vector<std::string> CodeColumnNames(const Configuration& config) {
+    const FunctionFacts* facts = FindFunction(config.FunctionId.Value);
+    if (facts != nullptr && facts->TwoReturnCodes()) {
+        return {"GRC", "ReasonCode", "GRC2", "ReasonCode2", "BadRecordId"};
+    }
+    return {"GRC", "ReasonCode", "BadRecordId"};
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
+bool ParseRecordId(const std::string& text, std::uint32_t& id) {
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, id);
+    return error == std::errc{} && at == end && !text.empty();
+}
+
+bool IsBlankLine(const std::string& raw) {
+    return raw == "\n" || raw == "\r\n" || raw == "\r";
+}
+
+} // namespace
+
+std::string RerunErrorFilePath(const std::string& errorFile) {
+    return errorFile + ".rerun";
+}
+
+JobRerun::JobRerun(RunContext& context, const OutputConfiguration& output, Function& engine,
+                   JobObserver& observer)
+    : run_(context), output_(output), engine_(engine), observer_(observer) {}
+
+std::vector<std::string> JobRerun::Problems(const odbc::Connection& connection, const Configuration& config,
+                                            const OutputConfiguration& output) {
+    std::vector<std::string> problems;
+    if (output.OutputType == output_type::ErrorsOnly) {
+        problems.push_back(
+            "The job's output type is \"Errors Only\": it writes no output, so the rows that "
+            "now pass would have nowhere to go. Give the job an output type with output fields "
+            "to re-run its rejects.");
+        return problems;
+    }
+    const std::string& errors = output.ErrorTableName;
+    if (output.WriteToTextFiles != 0) {
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(errors, ignored)) {
+            problems.push_back("The error file " + errors + " does not exist; run the job first.");
+        }
+        return problems;
+    }
+    const std::vector<std::string> tables = odbc::ListTables(connection);
+    const auto exists = [&](const std::string& name) {
+        return std::find(tables.begin(), tables.end(), name) != tables.end();
+    };
+    if (!exists(errors)) {
+        problems.push_back("The error table " + errors + " does not exist; run the job first.");
+    }
+    if (!exists(output.OutputTableName)) {
+        problems.push_back("The output table " + output.OutputTableName +
+                           " does not exist; run the job first.");
+    }
+    if (!problems.empty()) {
+        return problems;
+    }
+    std::vector<odbc::ColumnInfo> columns;
+    odbc::Diagnostic diag;
+    if (!odbc::ListColumns(connection, errors, columns, diag)) {
+        problems.push_back("The columns of error table " + errors + " cannot be listed: " +
+                           odbc::StateLine(diag, false) + " " + odbc::ErrorLine(diag, false));
+        return problems;
+    }
+    // The input columns follow the code columns by position: a run may have renamed one that clashed.
+    const std::vector<std::string> codes = CodeColumnNames(config);
+    const bool codesMatch = columns.size() >= codes.size() &&
+                            std::equal(codes.begin(), codes.end(), columns.begin(),
+                                       [](const std::string& name, const odbc::ColumnInfo& column) {
+                                           return name == column.Name;
+                                       });
+    if (!codesMatch) {
+        problems.push_back("The table " + errors +
+                           " is not an error table of this job: its first columns are not " + Joined(codes) +
+                           ".");
+        return problems;
+    }
+    std::vector<odbc::ColumnInfo> inputColumns;
+    if (odbc::ListColumns(connection, config.InputTableName.Value, inputColumns, diag) &&
+        columns.size() - codes.size() != inputColumns.size()) {
+        problems.push_back("The error table " + errors + " holds " +
+                           std::to_string(columns.size() - codes.size()) +
+                           " input columns, but input table " + config.InputTableName.Value + " has " +
+                           std::to_string(inputColumns.size()) + "; it was written for another table.");
+    }
+    return problems;
+}
+
+std::string JobRerun::Elapsed() {
+    outcome_.ElapsedSeconds = std::time(nullptr) - startTime_;
+    return ElapsedTimeText(outcome_.ElapsedSeconds);
+}
+
+void JobRerun::AddCounts() {
+    run_.AddMessage(std::to_string(outcome_.RowsProcessed) + " rows re-run, " +
+                    std::to_string(outcome_.RowsProcessed - outcome_.RowsRejected) + " now accepted, " +
+                    std::to_string(outcome_.RowsRejected) + " still rejected.");
+}
+
+void JobRerun::ReportDatabaseFailure(const std::string& firstLine, const odbc::Diagnostic& diag) {
+    run_.AddMessage(firstLine);
+    run_.AddMessage(ReturnedLine);
+    run_.AddDiagnostic(diag, false);
+}
+
+// ---- Table mode ----
+
+void JobRerun::ReadTableLayout() {
+    std::vector<odbc::ColumnInfo> columns;
+    odbc::Diagnostic diag;
+    if (!odbc::ListColumns(run_.Connection(), output_.ErrorTableName, columns, diag)) {
+        run_.AddMessage("Couldn't get source table fields.");
+        run_.AddDiagnostic(diag, true);
+        run_.Stop();
+    }
+    codeColumns_ = CodeColumnNames(run_.Config()).size() - 1;
+    errorColumnTypes_.clear();
+    for (const odbc::ColumnInfo& column : columns) {
+        errorColumnTypes_.push_back(column.DataType);
+    }
+}
+
+std::vector<std::uint32_t> JobRerun::ReadRecordIds() {
+    odbc::Diagnostic diag;
+    odbc::Statement statement = run_.Connection().NewStatement(diag);
+    const std::string table = odbc::QuoteIdentifier(output_.ErrorTableName);
+    if (!statement || !statement.ExecuteDirect(
+                          "SELECT \"BadRecordId\" FROM " + table + " ORDER BY \"BadRecordId\"", diag)) {
+        run_.AddMessage("Couldn't retrieve records from table.");
+        run_.AddDiagnostic(diag, true);
+        run_.Stop();
+    }
+    std::vector<std::uint32_t> ids;
+    std::string text;
+    for (;;) {
+        run_.CheckCancel();
+        if (!statement.Fetch(diag)) {
+            break;
+        }
+        FetchValue(statement.Get(), 1, errorColumnTypes_[codeColumns_], text);
+        std::uint32_t id = 0;
+        if (!ParseRecordId(text, id)) {
+            run_.AddMessage(
+                "The error table " + output_.ErrorTableName + " holds a row whose record id (" + text +
+                ") is no record id; a re-run moves rows by their record id, so every row needs one.");
+            run_.Stop();
+        }
+        if (!ids.empty() && ids.back() == id) {
+            run_.AddMessage(
+                "The error table " + output_.ErrorTableName + " holds record id " + text +
+                " more than once; a re-run moves rows by their record id, so every row needs its own.");
+            run_.Stop();
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void JobRerun::CountCommitted() {
+    outcome_.RowsProcessed += pendingRerun_;
+    outcome_.RowsRejected += pendingRerun_ - pendingAccepted_;
+    pendingRerun_ = 0;
+    pendingAccepted_ = 0;
+}
+
+void JobRerun::RerunTableRow(const Row& row, std::uint32_t recordId) {
+    odbc::Diagnostic diag;
+    const std::string idText = std::to_string(recordId);
+    if (engine_.Answer(run_, row)) {
+        // The output record first: a driver that cannot group the two writes leaves the row in both places
+        // rather than in none.
+        outputTable_->WriteOutput(engine_, row, recordId);
+        const odbc::Parameter id[] = {{idText, false, SQL_INTEGER}};
+        if (!errorDelete_.Execute(id, diag)) {
+            ReportDatabaseFailure("The database did not allow the removal of a record from the error table.",
+                                  diag);
+            run_.Stop();
+        }
+        ++pendingAccepted_;
+    } else {
+        std::vector<odbc::Parameter> codes = {{engine_.Field1(wa1::GRC), false, SQL_VARCHAR},
+                                              {engine_.Field1(wa1::ReasonCode), false, SQL_VARCHAR}};
+        if (codeColumns_ == 4) {
+            codes.push_back({engine_.Field1(wa1::GRC_2), false, SQL_VARCHAR});
+            codes.push_back({engine_.Field1(wa1::ReasonCode_2), false, SQL_VARCHAR});
+        }
+        codes.push_back({idText, false, SQL_INTEGER});
+        if (!errorUpdate_.Execute(codes, diag)) {
+            ReportDatabaseFailure("The database did not allow the update of an error record.", diag);
+            run_.Stop();
+        }
+    }
+    ++pendingRerun_;
+    if (!group_->RowWritten(diag)) {
+        ReportDatabaseFailure("The database did not allow the written records to be committed.", diag);
+        run_.Stop();
+    }
+    if (group_->Pending() == 0) {
+        CountCommitted();
+    }
+}
+
+void JobRerun::RerunTablePage(std::uint32_t firstId, std::uint32_t lastId) {
+    const std::string first = std::to_string(firstId);
+    const std::string last = std::to_string(lastId);
+    const odbc::Parameter range[] = {{first, false, SQL_INTEGER}, {last, false, SQL_INTEGER}};
+    odbc::Diagnostic diag;
+    if (!pageSelect_.ExecuteQuery(range, diag)) {
+        run_.AddMessage("Couldn't retrieve records from table.");
+        run_.AddDiagnostic(diag, true);
+        run_.Stop();
+    }
+    // The page is read whole before anything is written, so no cursor stays open over the table it changes.
+    std::vector<std::pair<std::uint32_t, Row>> rows;
+    std::string idText;
+    while (SQL_SUCCEEDED(SQLFetch(pageSelect_.Get()))) {
+        const std::size_t columns = errorColumnTypes_.size();
+        Row row(columns - codeColumns_ - 1);
+        FetchValue(pageSelect_.Get(), static_cast<SQLUSMALLINT>(codeColumns_ + 1),
+                   errorColumnTypes_[codeColumns_], idText);
+        for (std::size_t i = codeColumns_ + 1; i < columns; ++i) {
+            FetchValue(pageSelect_.Get(), static_cast<SQLUSMALLINT>(i + 1), errorColumnTypes_[i],
+                       row[i - codeColumns_ - 1]);
+        }
+        std::uint32_t id = 0;
+        ParseRecordId(idText, id);
+        rows.emplace_back(id, std::move(row));
+    }
+    pageSelect_.CloseCursor();
+    // The page's read ends its transaction before the writes: a transaction that began with a read cannot
+    // take SQLite's write lock once another job has committed. The rows written so far are whole.
+    if (!group_->Commit(diag)) {
+        ReportDatabaseFailure("The database did not allow the written records to be committed.", diag);
+        run_.Stop();
+    }
+    CountCommitted();
+    for (const auto& [id, row] : rows) {
+        run_.CheckCancel();
+        RerunTableRow(row, id);
+        observer_.ProgressStep();
+    }
+}
+
+void JobRerun::RerunTable() {
+    ReadTableLayout();
+    const std::vector<std::uint32_t> ids = ReadRecordIds();
+    run_.AddMessage("Re-running the rejected records of Error Table " + output_.ErrorTableName +
+                    ". This table has " + std::to_string(ids.size()) + " records.");
+    outcome_.RowsCounted = static_cast<std::uint32_t>(ids.size());
+    observer_.ProgressRange(outcome_.RowsCounted);
+    if (ids.empty()) {
+        return;
+    }
+
+    const std::string table = odbc::QuoteIdentifier(output_.ErrorTableName);
+    std::string update = "UPDATE " + table + " SET \"GRC\" = ?, \"ReasonCode\" = ?";
+    if (codeColumns_ == 4) {
+        update += ", \"GRC2\" = ?, \"ReasonCode2\" = ?";
+    }
+    update += " WHERE \"BadRecordId\" = ?";
+    odbc::Diagnostic diag;
+    if (!pageSelect_.Prepare(
+            run_.Connection(),
+            "SELECT * FROM " + table +
+                " WHERE \"BadRecordId\" >= ? AND \"BadRecordId\" <= ? ORDER BY \"BadRecordId\"",
+            diag) ||
+        !errorDelete_.Prepare(run_.Connection(), "DELETE FROM " + table + " WHERE \"BadRecordId\" = ?",
+                              diag) ||
+        !errorUpdate_.Prepare(run_.Connection(), update, diag)) {
+        ReportDatabaseFailure("The database did not allow the statements of the re-run.", diag);
+        run_.Stop();
+    }
+    outputTable_ = std::make_unique<TableRecordSink>(run_);
+    outputTable_->UseExistingOutputTable();
+    group_ = std::make_unique<odbc::TransactionGroup>(run_.Connection());
+    for (std::size_t first = 0; first < ids.size(); first += PageRows) {
+        const std::size_t last = std::min(first + PageRows, ids.size()) - 1;
+        RerunTablePage(ids[first], ids[last]);
+    }
+}
+
+bool JobRerun::EndTable(bool keep) {
+    if (!group_) {
+        return true;
+    }
+    odbc::Diagnostic diag;
+    bool committed = true;
+    if (keep) {
+        committed = group_->End(diag);
+        if (committed) {
+            CountCommitted();
+        } else {
+            ReportDatabaseFailure("The database did not allow the written records to be committed.", diag);
+        }
+    } else {
+        // A failure may have come between a row's output record and the removal of its error row: the whole
+        // group goes back, so that every row of it is in the error table alone.
+        run_.Connection().Rollback(diag);
+        group_->End(diag);
+    }
+    group_.reset();
+    pendingRerun_ = 0;
+    pendingAccepted_ = 0;
+    return committed;
+}
+
+// ---- File mode ----
+
+void JobRerun::ReadErrorRecords() {
+    const std::string& path = output_.ErrorTableName;
+    std::string problem;
+    std::vector<ErrorFileRecord> read;
+    if (!ReadErrorFile(path, read, problem)) {
+        run_.AddMessage("The error file " + path + " cannot be re-run: " + problem + ".");
+        run_.Stop();
+    }
+    const std::size_t inputColumns = run_.QueryInputColumns().size();
+    codeColumns_ = CodeColumnNames(run_.Config()).size() - 1;
+    const std::size_t fields = codeColumns_ + 1 + inputColumns;
+    records_.clear();
+    hasHeader_ = false;
+    for (ErrorFileRecord& record : read) {
+        if (IsBlankLine(record.Raw)) {
+            continue;
+        }
+        std::uint32_t id = 0;
+        const bool hasId =
+            record.Fields.size() > codeColumns_ && ParseRecordId(record.Fields[codeColumns_], id);
+        // A header line names the fields; it stays the first line.
+        if (records_.empty() && !hasId) {
+            hasHeader_ = true;
+        } else if (!hasId || record.Fields.size() != fields) {
+            run_.AddMessage("Line " + std::to_string(record.Line) + " of error file " + path +
+                            " is not an error record of this job: an error record has " +
+                            std::to_string(fields) + " fields, the record id in field " +
+                            std::to_string(codeColumns_ + 1) + ".");
+            run_.Stop();
+        }
+        records_.push_back(std::move(record));
+    }
+}
+
+void JobRerun::RerunFile() {
+    ReadErrorRecords();
+    const std::size_t count = records_.size() - (hasHeader_ ? 1 : 0);
+    run_.AddMessage("Re-running the rejected records of Error File " + output_.ErrorTableName +
+                    ". This file has " + std::to_string(count) + " records.");
+    outcome_.RowsCounted = static_cast<std::uint32_t>(count);
+    observer_.ProgressRange(outcome_.RowsCounted);
+
+    const std::string& outputPath = output_.OutputTableName;
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(outputPath, ignored);
+    outputSizeBefore_ = size == static_cast<std::uintmax_t>(-1) ? 0 : size;
+    int error = 0;
+    if (!outputFile_.OpenAppending(outputPath, error)) {
+        run_.AddMessage("Could not open output file.");
+        run_.AddMessage(OctalCause(error));
+        run_.AddMessage(CauseText(error));
+        run_.Stop();
+    }
+    if (!newErrorFile_.Open(RerunErrorFilePath(output_.ErrorTableName), error)) {
+        outputFile_.Close(error);
+        run_.AddMessage("Could not open error file.");
+        run_.AddMessage(OctalCause(error));
+        run_.AddMessage(CauseText(error));
+        run_.Stop();
+    }
+    filesOpen_ = true;
+
+    const auto write = [&](TextFile& file, const std::string& lines) {
+        int cause = 0;
+        if (!file.Write(lines, cause)) {
+            run_.AddMessage("Could not write to file " + file.Path() + ".");
+            run_.AddMessage(std::string("Error:") + std::strerror(cause));
+            run_.Stop();
+        }
+    };
+    nextRecord_ = 0;
+    if (hasHeader_) {
+        line_ = records_.front().Raw;
+        if (line_.empty() || line_.back() != '\n') {
+            line_ += '\n';
+        }
+        write(newErrorFile_, line_);
+        nextRecord_ = 1;
+    }
+    for (; nextRecord_ < records_.size(); ++nextRecord_) {
+        run_.CheckCancel();
+        const ErrorFileRecord& record = records_[nextRecord_];
+        std::uint32_t id = 0;
+        ParseRecordId(record.Fields[codeColumns_], id);
+        const Row row(record.Fields.begin() + static_cast<std::ptrdiff_t>(codeColumns_ + 1),
+                      record.Fields.end());
+        const bool passes = engine_.Answer(run_, row);
+        if (passes) {
+            MakeOutputLine(line_, engine_, output_.SelectedFields, row, id);
+        } else {
+            MakeErrorLine(line_, engine_, row, id);
+        }
+        line_ += '\n';
+        write(passes ? outputFile_ : newErrorFile_, line_);
+        ++outcome_.RowsProcessed;
+        outcome_.RowsRejected += passes ? 0 : 1;
+        observer_.ProgressStep();
+    }
+}
+
+bool JobRerun::FinishFiles() {
+    // Records not re-run (after a cancel) go back into the error file as they were.
+    for (std::size_t i = nextRecord_; i < records_.size(); ++i) {
+        line_ = records_[i].Raw;
+        if (line_.empty() || line_.back() != '\n') {
+            line_ += '\n';
+        }
+        int error = 0;
+        if (!newErrorFile_.Write(line_, error)) {
+            run_.AddMessage("Could not write to file " + newErrorFile_.Path() + ".");
+            run_.AddMessage(std::string("Error:") + std::strerror(error));
+            UndoFiles();
+            return false;
+        }
+    }
+    // The moved rows are on the disk in the output before the error file that no longer holds them replaces
+    // the old one: a crash in between leaves a row in both files, never in none.
+    for (TextFile* file : {&outputFile_, &newErrorFile_}) {
+        int error = 0;
+        if (!file->Sync(error) || !file->Close(error)) {
+            run_.AddMessage("Could not write to file " + file->Path() + ".");
+            run_.AddMessage(std::string("Error:") + std::strerror(error));
+            UndoFiles();
+            return false;
+        }
+    }
+    std::error_code failure;
+    // The new file takes the old one's permissions, so that replacing it opens it to no one new.
+    const std::filesystem::file_status old = std::filesystem::status(output_.ErrorTableName, failure);
+    if (!failure) {
+        std::filesystem::permissions(RerunErrorFilePath(output_.ErrorTableName), old.permissions(), failure);
+    }
+    std::filesystem::rename(RerunErrorFilePath(output_.ErrorTableName), output_.ErrorTableName, failure);
+    if (failure) {
+        run_.AddMessage("Could not replace error file " + output_.ErrorTableName + ".");
+        run_.AddMessage("Error:" + failure.message());
+        UndoFiles();
+        return false;
+    }
+    filesOpen_ = false;
+    return true;
+}
+
+void JobRerun::UndoFiles() {
+    int ignored = 0;
+    outputFile_.Close(ignored);
+    newErrorFile_.Close(ignored);
+    std::error_code failure;
+    std::filesystem::resize_file(output_.OutputTableName, outputSizeBefore_, failure);
+    if (failure) {
+        run_.AddMessage("Could not take the re-run records back out of output file " +
+                        output_.OutputTableName + ": " + failure.message() +
+                        ". They are also in the error file.");
+    }
+    std::filesystem::remove(RerunErrorFilePath(output_.ErrorTableName), failure);
+    filesOpen_ = false;
+    outcome_.RowsProcessed = 0;
+    outcome_.RowsRejected = 0;
+}
+
+// ---- The re-run ----
+
+JobOutcome JobRerun::Run() {
+    startTime_ = std::time(nullptr);
+    outcome_ = JobOutcome{};
+    observer_.Started();
+    observer_.MessagesCleared();
+    observer_.ProgressPosition(0);
+    try {
+        const std::vector<std::string> problems = Problems(run_.Connection(), run_.Config(), output_);
+        for (const std::string& problem : problems) {
+            run_.AddMessage(problem);
+        }
+        if (!problems.empty()) {
+            run_.Stop();
+        }
+        if (run_.TextMode()) {
+            RerunFile();
+            if (!FinishFiles()) {
+                run_.Stop();
+            }
+        } else {
+            RerunTable();
+            if (!EndTable(true)) {
+                run_.Stop();
+            }
+        }
+        if (outcome_.RowsCounted == 0) {
+            run_.AddMessage("There are no rejected records to re-run.");
+        }
+        run_.AddMessage("");
+        run_.AddMessage("Re-run complete!");
+        AddCounts();
+        run_.AddMessage(Elapsed());
+        outcome_.End = JobEnd::Completed;
+    } catch (const JobStopped&) {
+        // Rows done before a cancel are whole and kept; after a failure the unfinished group goes back.
+        const bool keep = run_.CancelRequested();
+        if (run_.TextMode()) {
+            if (filesOpen_ && keep) {
+                FinishFiles();
+            } else if (filesOpen_) {
+                UndoFiles();
+            }
+        } else {
+            EndTable(keep);
+        }
+        outcome_.End = keep ? JobEnd::Cancelled : JobEnd::Aborted;
+        run_.AddMessage("");
+        run_.AddMessage(keep ? "The batch job was aborted by the user."
+                             : "The batch job was aborted before having completed.");
+        AddCounts();
+        run_.AddMessage(Elapsed());
+    }
+    observer_.Ended(outcome_);
+    return outcome_;
+}
+
+// ---- The job's side ----
+
+std::vector<std::string> Job::CheckRerun() const {
+    return JobRerun::Problems(connection_, config_, output_);
+}
+
+JobOutcome Job::Rerun(JobObserver& observer, const CancelToken& cancel) {
+    if (engine_ == nullptr) {
+        JobOutcome outcome;
+        observer.Started();
+        observer.Message("The job's function identifier \"" + config_.FunctionId.Value + "\" is unknown.");
+        observer.Ended(outcome);
+        return outcome;
+    }
+    RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
+    JobRerun rerun(context, output_, *engine_, observer);
+    return rerun.Run();
+}
+
+} // namespace qeltraq
