@@ -20,6 +20,9 @@ struct JobOutcome {
     std::int64_t ElapsedSeconds = 0;
     // Rows sent to the engine by (return code, reason code) of Work Area 1, accepted and rejected alike.
     std::map<std::pair<std::string, std::string>, std::uint32_t> RowsByCode;
+    // The rejected rows alone by the same codes (a code's rows can be split: warnings rejected or not, and
+    // function 1B judged by two codes).
+    std::map<std::pair<std::string, std::string>, std::uint32_t> RejectedByCode;
     // The engine's message (WA1_Message, blanks removed) with the first row of each return and reason code.
     std::map<std::pair<std::string, std::string>, std::string> ReasonTexts;
 };

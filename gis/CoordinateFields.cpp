@@ -1,6 +1,9 @@
 #include "gis/CoordinateFields.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 namespace qeltraq::gis {
 
@@ -23,6 +26,22 @@ bool Choose(std::span<const CoordinatePair> pairs, const std::vector<std::string
         }
     }
     return false;
+}
+
+bool ParseNumber(const std::optional<std::string>& value, double& number) {
+    if (!value) {
+        return false;
+    }
+    const std::size_t first = value->find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return false;
+    }
+    const std::size_t last = value->find_last_not_of(' ');
+    const std::string text = value->substr(first, last - first + 1);
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(number);
 }
 
 } // namespace
@@ -63,6 +82,32 @@ std::string NoCoordinatesMessage(const std::string& functionId, const std::vecto
            " (or " + missing(facts->CityXY.front()) +
            ") to the job's output fields (output type \"Custom\", \"Work Area 2 Only\" or \"WA1 and WA2\") "
            "and run it again";
+}
+
+// The point of a row, as it is stored: (longitude, latitude) or (X, Y). False when either value is
+// missing, no number, out of range, or both are 0.
+bool PointOf(const std::vector<std::optional<std::string>>& row, const CoordinateChoice& choice, double& x,
+             double& y) {
+    double first = 0;
+    double second = 0;
+    // Column 0 is the record id; the fields follow.
+    if (!ParseNumber(row[choice.First + 1], first) || !ParseNumber(row[choice.Second + 1], second)) {
+        return false;
+    }
+    if (first == 0 && second == 0) {
+        return false;
+    }
+    if (choice.Kind == CoordinateKind::LatLong) {
+        if (std::fabs(first) > 90 || std::fabs(second) > 180) {
+            return false;
+        }
+        x = second;
+        y = first;
+    } else {
+        x = first;
+        y = second;
+    }
+    return true;
 }
 
 } // namespace qeltraq::gis

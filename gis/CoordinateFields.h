@@ -3,6 +3,7 @@
 
 #include "batch/FunctionFacts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct CoordinateChoice {
 };
 
 CoordinateChoice ChooseCoordinates(const std::string& functionId, const std::vector<std::string>& fieldNames);
+
+// The point of an output row (column 0 the record id, then the selected fields), as it is stored:
+// (longitude, latitude) or (X, Y). False when either value is missing, no number, out of range, or both are
+// 0.
+bool PointOf(const std::vector<std::optional<std::string>>& row, const CoordinateChoice& choice, double& x,
+             double& y);
 
 // Why a job with these fields cannot be mapped, and what to add: "the selected output fields hold no
 // coordinates; add WA2_Latitude and WA2_Longitude (or WA2_XCoordinate and WA2_YCoordinate) ...".

@@ -56,46 +56,6 @@ std::string TrimRight(const std::string& text) {
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-bool ParseNumber(const std::optional<std::string>& value, double& number) {
-    if (!value) {
-        return false;
-    }
-    const std::size_t first = value->find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return false;
-    }
-    const std::string text = TrimRight(value->substr(first));
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(number);
-}
-
-// The point of a row, as it is stored: (longitude, latitude) or (X, Y). False when either value is
-// missing, no number, out of range, or both are 0.
-bool PointOf(const std::vector<Value>& row, const CoordinateChoice& choice, double& x, double& y) {
-    double first = 0;
-    double second = 0;
-    // Column 0 is the record id; the fields follow.
-    if (!ParseNumber(row[choice.First + 1], first) || !ParseNumber(row[choice.Second + 1], second)) {
-        return false;
-    }
-    if (first == 0 && second == 0) {
-        return false;
-    }
-    if (choice.Kind == CoordinateKind::LatLong) {
-        if (std::fabs(first) > 90 || std::fabs(second) > 180) {
-            return false;
-        }
-        x = second;
-        y = first;
-    } else {
-        x = first;
-        y = second;
-    }
-    return true;
-}
-
 struct Target {
     std::string Format;
     bool Postgres = false;

@@ -173,7 +173,7 @@ void JobRun::ReadRows() {
         }
         ++outcome_.RowsProcessed;
         const bool accepted = engine_.ProcessRecord(run_, row, recordId);
-        CountCodes();
+        CountCodes(accepted);
         if (!accepted) {
             ++outcome_.RowsRejected;
         }
@@ -189,13 +189,16 @@ void JobRun::ReadRows() {
     }
 }
 
-void JobRun::CountCodes() {
+void JobRun::CountCodes(bool accepted) {
     std::pair<std::string, std::string> key{std::string(engine_.Field1(wa1::GRC)),
                                             std::string(engine_.Field1(wa1::ReasonCode))};
     if (++outcome_.RowsByCode[key] == 1) {
         std::string text(engine_.Field1(wa1::Message));
         text.erase(text.find_last_not_of(' ') + 1);
         outcome_.ReasonTexts[key] = text;
+    }
+    if (!accepted) {
+        ++outcome_.RejectedByCode[std::move(key)];
     }
 }
 

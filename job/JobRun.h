@@ -27,8 +27,9 @@ class JobRun {
     std::uint32_t Count();
     // Reads and processes every row; false when the maximum of rejects ended the run.
     void ReadRows();
-    // Counts the row by the codes the engine answered, keeping the engine's text for a code pair first seen.
-    void CountCodes();
+    // Counts the row by the codes the engine answered (and, rejected, among the rejects), keeping the
+    // engine's text for a code pair first seen.
+    void CountCodes(bool accepted);
     void FinishNormally();
     void EndJob();
     void CloseFilesAndLists();

@@ -77,8 +77,7 @@ Application::~Application() {
 }
 
 bool Application::Welcome() {
-    return dialogs_.MessageBox(Icon::Information, "Qeltraq Corvel Edition", WelcomeText, Ok | Cancel, Ok) ==
-           Ok;
+    return dialogs_.MessageBox(Icon::Information, ApplicationTitle, WelcomeText, Ok | Cancel, Ok) == Ok;
 }
 
 std::string Application::TryConnect(const std::string& connection) {

@@ -27,6 +27,10 @@ class WizardPrompter : public Prompter {
     Dialogs& dialogs_;
 };
 
+// The application's title: the caption of the welcome box and of the pages' messages that have none of
+// their own.
+inline constexpr const char* ApplicationTitle = "Qeltraq Corvel Edition";
+
 // The filter text ("Text Files (*.txt)|*.txt||") as a file dialog filter.
 FileFilter FilterFromSpec(const std::string& filter);
 

@@ -1,11 +1,15 @@
 #include "wizard/FunctionSelectionPage.h"
 
 #include "wizard/Application.h"
+#include "wizard/RecentJobs.h"
 #include "wizard/Wizard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,7 +89,21 @@ FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard)
     fileRow->addWidget(file_, 1);
     fileRow->addWidget(browse_);
     layout->addLayout(fileRow);
+
+    auto* recentLabel = new QLabel(QStringLiteral("Recent &jobs"), this);
+    recent_ = new QComboBox(this);
+    recent_->setObjectName(QStringLiteral("recentJobs"));
+    recent_->setPlaceholderText(
+        QStringLiteral("Open a job loaded or saved lately, or drop a .TQI file here"));
+    recentLabel->setBuddy(recent_);
+    recentLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* recentRow = new QHBoxLayout;
+    recentRow->addWidget(recentLabel);
+    recentRow->addSpacing(6);
+    recentRow->addWidget(recent_, 1);
+    layout->addLayout(recentRow);
     layout->addStretch(1);
+    setAcceptDrops(true);
 
     fileLabel_->setEnabled(false);
     file_->setEnabled(false);
@@ -93,12 +111,15 @@ FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard)
 
     connect(load_, &QCheckBox::toggled, this, &FunctionSelectionPage::LoadToggled);
     connect(browse_, &QPushButton::clicked, this, &FunctionSelectionPage::Browse);
+    connect(recent_, &QComboBox::activated, this,
+            [this](int index) { LoadChosen(recent_->itemData(index).toString()); });
 
     // Tab order follows the page: table, functions, check box, file box, Browse.
     setTabOrder(tables_, radios_[0]);
     setTabOrder(radios_[0], load_);
     setTabOrder(load_, file_);
     setTabOrder(file_, browse_);
+    setTabOrder(browse_, recent_);
 }
 
 QRadioButton* FunctionSelectionPage::RadioFor(const std::string& functionId) const {
@@ -161,8 +182,42 @@ void FunctionSelectionPage::SelectStoredTable() {
     }
 }
 
+void FunctionSelectionPage::FillRecent() {
+    recent_->clear();
+    for (const QString& path : RecentJobFiles()) {
+        recent_->addItem(QFileInfo(path).fileName() + QStringLiteral("  (") + QFileInfo(path).absolutePath() +
+                             QLatin1Char(')'),
+                         path);
+    }
+    recent_->setCurrentIndex(-1);
+}
+
+void FunctionSelectionPage::LoadChosen(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    load_->setChecked(true);
+    LoadConfiguration(path.toStdString());
+    recent_->setCurrentIndex(-1);
+}
+
+void FunctionSelectionPage::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData(), QStringLiteral(".TQI")).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void FunctionSelectionPage::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData(), QStringLiteral(".TQI"));
+    if (!path.isEmpty()) {
+        event->acceptProposedAction();
+        LoadChosen(path);
+    }
+}
+
 void FunctionSelectionPage::OnSetActive() {
     TheWizard().SetWizardButtons(NextButton);
+    FillRecent();
     file_->setReadOnly(true);
     FillTables();
     radios_[0]->setChecked(true);
@@ -203,6 +258,8 @@ bool FunctionSelectionPage::LoadConfiguration(const std::string& chosen) {
         file_->clear();
         return false;
     }
+    RememberJobFile(QString::fromStdString(path));
+    FillRecent();
     SelectStoredTable();
     const Configuration& config = App().Config();
     if (config.FunctionId.IsSet && RadioFor(config.FunctionId.Value) != nullptr) {

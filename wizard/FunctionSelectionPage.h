@@ -1,7 +1,7 @@
 #pragma once
 // The function selection page: the input table, one of the fifteen functions, optionally a saved
 // input configuration (.TQI); Next records table and function, makes the job (and its engine) and goes to
-// the function's setup page.
+// the function's setup page. A saved job can also be dropped on the page or picked from the recent jobs.
 
 #include "wizard/WizardPage.h"
 
@@ -39,10 +39,19 @@ class FunctionSelectionPage : public WizardPage {
     QLineEdit* FileBox() const { return file_; }
     QLabel* FileLabel() const { return fileLabel_; }
     QPushButton* BrowseButton() const { return browse_; }
+    // The job files loaded or saved lately; choosing one loads it as Browse does.
+    QComboBox* RecentList() const { return recent_; }
     // The identifier of the checked radio; empty when none is checked.
     std::string CheckedFunction() const;
 
+  protected:
+    // A job file (.TQI) dropped on the page loads as if chosen with Browse.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
+    void LoadChosen(const QString& path);
+    void FillRecent();
     void LoadToggled(bool checked);
     void SelectStoredTable();
     void CheckRadio(const std::string& functionId);
@@ -55,6 +64,7 @@ class FunctionSelectionPage : public WizardPage {
     QLabel* fileLabel_ = nullptr;
     QLineEdit* file_ = nullptr;
     QPushButton* browse_ = nullptr;
+    QComboBox* recent_ = nullptr;
 };
 
 } // namespace qeltraq::wizard

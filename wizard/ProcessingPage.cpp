@@ -2,6 +2,7 @@
 
 #include "job/Job.h"
 #include "wizard/Application.h"
+#include "wizard/ResultsView.h"
 #include "wizard/Wizard.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -84,14 +86,24 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     : WizardPage(wizard, FunctionProcessingPageIndex), observer_(std::make_unique<Observer>(*this)) {
     auto* layout = new QVBoxLayout(this);
 
-    auto* messagesLabel = new QLabel(QStringLiteral("Messages"), this);
-    messages_ = new QListWidget(this);
+    // The messages, and beside them the pictures of a job that has ended.
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("processingTabs"));
+    messages_ = new QListWidget(tabs_);
     messages_->setObjectName(QStringLiteral("messages"));
     messages_->setSelectionMode(QAbstractItemView::NoSelection);
     messages_->setUniformItemSizes(true);
-    messagesLabel->setBuddy(messages_);
-    layout->addWidget(messagesLabel);
-    layout->addWidget(messages_, 3);
+    results_ = new ResultsView(tabs_);
+    results_->setObjectName(QStringLiteral("results"));
+    tabs_->addTab(messages_, QStringLiteral("&Messages"));
+    tabs_->addTab(results_, QStringLiteral("R&esults"));
+    tabs_->setTabEnabled(ResultsTab, false);
+    layout->addWidget(tabs_, 3);
+    // The pictures take the page's height; the table of codes below belongs to the messages.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+        summaryLabel_->setVisible(tab == MessagesTab);
+        summary_->setVisible(tab == MessagesTab);
+    });
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("progress"));
@@ -125,7 +137,7 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     layout->addWidget(summaryLabel_);
     layout->addWidget(summary_, 2);
 
-    setTabOrder(messages_, start_);
+    setTabOrder(tabs_, start_);
     setTabOrder(start_, cancel_);
     setTabOrder(cancel_, summary_);
 
@@ -151,9 +163,11 @@ void ProcessingPage::OnSetActive() {
     progress_->setValue(0);
     cancelToken_.Reset();
     summary_->clear();
+    ClearResults();
 }
 
 int ProcessingPage::OnWizardBack() {
+    ClearResults(); // the output table is the next job's to replace
     TheWizard().SetWizardButtons(BackButton | NextButton);
     return OutputConfigurationPageIndex;
 }
@@ -174,6 +188,7 @@ void ProcessingPage::Start() {
     progress_->setValue(0);
     summary_->clear();
     outcome_.reset();
+    ClearResults();
     if (job == nullptr) {
         AddMessage(QStringLiteral("No function has been selected."));
         result_ = JobOutcome{};
@@ -212,7 +227,17 @@ void ProcessingPage::RunEnded() {
     start_->setEnabled(true);
     TheWizard().SetWizardButtons(result_.End == JobEnd::Completed ? (BackButton | FinishButton) : BackButton);
     ShowSummary(result_);
+    if (Job* job = App().CurrentJob(); job != nullptr && result_.RowsProcessed > 0) {
+        tabs_->setTabEnabled(ResultsTab, true);
+        results_->Show(result_, job->Connection(), job->Config(), job->Output());
+    }
     emit RunFinished();
+}
+
+void ProcessingPage::ClearResults() {
+    results_->Clear();
+    tabs_->setCurrentIndex(MessagesTab);
+    tabs_->setTabEnabled(ResultsTab, false);
 }
 
 void ProcessingPage::AddMessage(const QString& text) {

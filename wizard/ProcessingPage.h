@@ -4,7 +4,8 @@
 // the window's thread (queued), an alert blocks the worker until it is dismissed, and the page decides its
 // buttons from them: while running Start disabled, Cancel enabled and no wizard button usable; after a normal
 // finish Back and Finish; after an abort Back only. After the run the page also shows the job's rows by
-// return code and reason code, below the messages.
+// return code and reason code, below the messages, and in a tab beside the messages the pictures of the
+// results (wizard/ResultsView.h).
 
 #include "batch/JobObserver.h"
 #include "batch/JobOutcome.h"
@@ -17,10 +18,13 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QThread;
 class QTreeWidget;
 
 namespace qeltraq::wizard {
+
+class ResultsView;
 
 class ProcessingPage : public WizardPage {
     Q_OBJECT
@@ -41,6 +45,9 @@ class ProcessingPage : public WizardPage {
     QPushButton* StartButton() const { return start_; }
     QPushButton* CancelButton() const { return cancel_; }
     QTreeWidget* Summary() const { return summary_; }
+    enum Tab { MessagesTab = 0, ResultsTab = 1 };
+    QTabWidget* Tabs() const { return tabs_; }
+    ResultsView* Results() const { return results_; }
     // The lines of the message list as the job gave them.
     QStringList MessageLines() const;
     // The observer the page gives its jobs (its calls are expected on the job's thread).
@@ -61,8 +68,11 @@ class ProcessingPage : public WizardPage {
     void ShowProgress();
     void RunEnded();
     void ShowSummary(const JobOutcome& outcome);
+    void ClearResults();
 
+    QTabWidget* tabs_ = nullptr;
     QListWidget* messages_ = nullptr;
+    ResultsView* results_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* cancel_ = nullptr;

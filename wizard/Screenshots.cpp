@@ -5,20 +5,27 @@
 #include "wizard/DataSourceDialog.h"
 #include "wizard/DataSources.h"
 #include "wizard/FunctionSelectionPage.h"
+#include "wizard/OutputConfigurationPage.h"
 #include "wizard/ProcessingPage.h"
 #include "wizard/QtDialogs.h"
+#include "wizard/ResultsView.h"
 #include "wizard/Wizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QThread>
 
+#include <algorithm>
 #include <iostream>
 
 namespace qeltraq::wizard {
@@ -118,14 +125,39 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
     wizard.SetActivePage(loadedSetupPage);
     wizard.Next();
     ok &= Save(wizard, dir, QStringLiteral("05-general-options.png"));
+    wizard.Next();
+    auto* output = wizard.PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex);
     if (!options.Tqo.empty()) {
-        application.Output().LoadFile(options.Tqo);
-        if (Job* job = application.CurrentJob()) {
-            job->Check(true, options.Tqo);
+        answers.AnswerButton(Ok); // "File ... successfully loaded."
+        output->LoadFrom(options.Tqo);
+    } else {
+        // A "Custom" record picked in the lists as a user does: the row's id, its codes, its borough and its
+        // place, so that the results picture has points to draw.
+        output->OutputTypeList()->setCurrentIndex(output_type::Custom);
+        const std::string table = application.Config().InputTableName.Value;
+        for (const std::string& name : {table + "_Id", std::string("WA1_GRC"), std::string("WA1_ReasonCode"),
+                                        std::string("WA1_STREET1_BoroughCode"),
+                                        std::string("WA2_XCoordinate"), std::string("WA2_YCoordinate")}) {
+            output->AvailableList()->clearSelection();
+            for (QListWidgetItem* item :
+                 output->AvailableList()->findItems(QString::fromStdString(name), Qt::MatchExactly)) {
+                item->setSelected(true);
+            }
+            output->AddSelected();
+        }
+        output->AvailableList()->clearSelection();
+        output->AvailableList()->item(2)->setSelected(true);
+        output->OutputNameBox()->setText(QStringLiteral("ScreenshotOut"));
+        output->ErrorNameBox()->setText(QStringLiteral("ScreenshotErr"));
+    }
+    ok &= Save(wizard, dir, QStringLiteral("06-output-configuration.png"));
+    // Tables left by an earlier run of this script are replaced: Yes to each question.
+    const std::vector<std::string> tables = odbc::ListTables(application.Connection());
+    for (const QLineEdit* box : {output->OutputNameBox(), output->ErrorNameBox()}) {
+        if (std::find(tables.begin(), tables.end(), box->text().toStdString()) != tables.end()) {
+            answers.AnswerButton(Yes);
         }
     }
-    wizard.Next();
-    ok &= Save(wizard, dir, QStringLiteral("06-output-configuration.png"));
     wizard.Next();
     ok &= Save(wizard, dir, QStringLiteral("07-processing.png"));
     auto* processing = wizard.PageAs<ProcessingPage>(FunctionProcessingPageIndex);
@@ -137,6 +169,12 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
         QThread::msleep(10);
     }
     ok &= Save(wizard, dir, QStringLiteral("08-processing-finished.png"));
+    while (processing->Results()->Reading() && timer.elapsed() < 240000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    processing->Tabs()->setCurrentIndex(ProcessingPage::ResultsTab);
+    ok &= Save(wizard, dir, QStringLiteral("09-results.png"));
     wizard.hide();
     application.Exit();
     return ok ? 0 : 1;

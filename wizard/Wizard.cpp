@@ -1,7 +1,8 @@
 #include "wizard/Wizard.h"
 
 #include "wizard/FunctionSelectionPage.h"
-#include "wizard/PlaceholderPages.h"
+#include "wizard/GenericInputPage.h"
+#include "wizard/OutputConfigurationPage.h"
 #include "wizard/ProcessingPage.h"
 #include "wizard/SetupPages.h"
 
@@ -68,9 +69,9 @@ WizardPage* Wizard::MakePage(int index) {
     case FunctionSelectionPageIndex:
         return new FunctionSelectionPage(*this);
     case GenericInputPageIndex:
-        return new GenericInputPlaceholderPage(*this);
+        return new GenericInputPage(*this);
     case OutputConfigurationPageIndex:
-        return new OutputConfigurationPlaceholderPage(*this);
+        return new OutputConfigurationPage(*this);
     case FunctionProcessingPageIndex:
         return new ProcessingPage(*this);
     default:

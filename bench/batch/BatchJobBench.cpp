@@ -3,6 +3,8 @@
 //
 //   job        the whole job in table mode: the 12-field output, or the 71-field "Work Area 2 Only" output
 //   text       the whole job in text mode (12 fields)
+//   +picture   SQLite only: the job, then the processing page's read-back of its located rows for the results
+//              picture (gis/ResultPoints.h)
 //   floor-1    read the input, write rows of the job's width with one prepared single-row INSERT, one
 //              transaction: the job's write path before rows were grouped
 //   floor-64   the same with INSERTs of 64 rows: the fastest form the SQLite3 driver allows
@@ -17,6 +19,7 @@
 //   batch_job_bench --pg CONN                    an existing PostgreSQL server instead of a private one
 //   batch_job_bench --no-pg                      SQLite only
 
+#include "gis/ResultPoints.h"
 #include "job/Job.h"
 #include "odbc/Odbc.h"
 #include "samples/SampleTables.h"
@@ -291,7 +294,20 @@ void CopyFloor(const std::string& conn, bool wide) {
     in.EndCopy();
 }
 
-void RunJob(const std::string& conn, const std::string& directory, bool textFiles, bool wide) {
+// Reads the job's located rows back as the processing page's results picture does, in slices of its size.
+std::size_t ReadPicture(const odbc::Connection& connection, const Configuration& config,
+                        const OutputConfiguration& output) {
+    gis::ResultPointReader reader(connection, config, output);
+    if (!reader.Usable()) {
+        throw std::runtime_error("the picture cannot be read: " + reader.Note());
+    }
+    std::vector<gis::ResultPoint> points;
+    while (reader.Read(20000, points)) {
+    }
+    return points.size();
+}
+
+void RunJob(const std::string& conn, const std::string& directory, bool textFiles, bool wide, bool picture) {
     odbc::Environment environment;
     odbc::Connection connection(environment);
     Open(connection, conn);
@@ -324,6 +340,9 @@ void RunJob(const std::string& conn, const std::string& directory, bool textFile
             throw std::runtime_error("the output and error tables do not hold every row");
         }
     }
+    if (picture && ReadPicture(connection, config, output) == 0) {
+        throw std::runtime_error("the results picture has no points");
+    }
 }
 
 long PeakRssKb() {
@@ -343,7 +362,7 @@ int Child(const std::string& mode, const std::string& conn, const std::string& d
     } else if (mode.starts_with("copy")) {
         CopyFloor(conn, wide);
     } else {
-        RunJob(conn, directory, mode.starts_with("text"), wide);
+        RunJob(conn, directory, mode.starts_with("text"), wide, mode.find("+picture") != std::string::npos);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.6f %ld\n", seconds, PeakRssKb());
@@ -532,6 +551,12 @@ int main(int argc, char** argv) {
         MakeInput(file, rows, "");
         const Measure text = RunChild(self, "text", sqlite, workDir.string());
         PrintLine("SQLite", rows, "text", text, 0, 0, "");
+        // The job followed by the processing page's read-back of its located rows for the results picture:
+        // the job itself does nothing for the picture, the read-back comes after it.
+        for (const std::string mode : {"job+picture", "text+picture"}) {
+            MakeInput(file, rows, "");
+            PrintLine("SQLite", rows, mode, RunChild(self, mode, sqlite, workDir.string()), 0, 0, "");
+        }
         if (!pg.empty()) {
             for (const char* width : {"", "-wide"}) {
                 std::map<std::string, Measure> m;

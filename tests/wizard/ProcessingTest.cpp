@@ -7,6 +7,7 @@
 #include "tests/support/QueryRows.h"
 #include "tests/wizard/WizardHarness.h"
 #include "wizard/FunctionSelectionPage.h"
+#include "wizard/OutputConfigurationPage.h"
 #include "wizard/ProcessingPage.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ class ProcessingTest : public ::testing::Test {
     void Click(QWidget* w) { ClickWidget(w); }
 
     // The job reaches the processing page as a user would with job files: the .TQI through "&Load
-    // Configuration" and Browse, Next through the pages, the .TQO loaded as the output page will load it.
+    // Configuration" and Browse, Next through the pages, the .TQO with "&Load Output Configuration".
     void ReachProcessingPage(const Configuration& config, const OutputConfiguration& output) {
         const std::string tqi = dir.File("job.TQI");
         const std::string tqo = dir.File("job.TQO");
@@ -74,10 +75,19 @@ class ProcessingTest : public ::testing::Test {
         Click(wizard.NextPushButton()); // general options
         Click(wizard.NextPushButton()); // output configuration
         ASSERT_EQ(wizard.CurrentIndex(), OutputConfigurationPageIndex);
-        ASSERT_TRUE(started.app.Output().LoadFile(tqo));
-        ASSERT_NE(started.app.CurrentJob(), nullptr);
-        started.app.CurrentJob()->Check(true, tqo);
+        auto* outputPage = wizard.PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex);
+        started.dialogs.AnswerFile(tqo);
+        started.dialogs.AnswerButton(Ok); // "File ... successfully loaded."
+        Click(outputPage->LoadButton());
+        if (output.WriteToTextFiles != 0) {
+            // A loaded text-mode job names its files again with the browse buttons.
+            started.dialogs.AnswerFile(output.ErrorTableName);
+            Click(outputPage->ErrorBrowseButton());
+            started.dialogs.AnswerFile(output.OutputTableName);
+            Click(outputPage->OutputBrowseButton());
+        }
         Click(wizard.NextPushButton());
+        ASSERT_FALSE(started.dialogs.AnyUnexpected()) << started.dialogs.MessageTexts().back();
         ASSERT_EQ(wizard.CurrentIndex(), FunctionProcessingPageIndex);
     }
 

@@ -6,6 +6,7 @@
 #include "tests/support/QueryRows.h"
 #include "tests/wizard/SetupPageHarness.h"
 #include "wizard/FunctionSelectionPage.h"
+#include "wizard/OutputConfigurationPage.h"
 #include "wizard/ProcessingPage.h"
 
 #include <QPushButton>
@@ -149,12 +150,14 @@ TEST_F(SetupBatchTest, AJobMadeOnAPageRunsUnderTheBatchToTheRowsOfTheWizard) {
     const std::string tqi = dir.File("page.TQI");
     ASSERT_TRUE(Config().SaveFile(tqi));
 
-    // In the wizard, as the processing tests reach the processing page.
+    // In the wizard, the output configuration loaded on the output page, as the processing tests do.
     Next();
     ASSERT_EQ(Wiz().CurrentIndex(), OutputConfigurationPageIndex);
-    started.app.Output() = AddressJobOutput("Addresses", "WizOut", "WizErr");
-    ASSERT_NE(started.app.CurrentJob(), nullptr);
-    started.app.CurrentJob()->Check(true);
+    const std::string wizardTqo = dir.File("wizard.TQO");
+    ASSERT_TRUE(AddressJobOutput("Addresses", "WizOut", "WizErr").SaveFile(wizardTqo));
+    started.dialogs.AnswerFile(wizardTqo);
+    started.dialogs.AnswerButton(Ok); // "File ... successfully loaded."
+    ClickWidget(Wiz().PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex)->LoadButton());
     Next();
     ASSERT_EQ(Wiz().CurrentIndex(), FunctionProcessingPageIndex);
     auto* processing = Wiz().PageAs<ProcessingPage>(FunctionProcessingPageIndex);

@@ -115,8 +115,10 @@ TEST_F(ShellTest, BackOnTheGeneralOptionsPageReturnsToTheSetupPageOfTheStoredFun
 }
 
 TEST_F(ShellTest, TheWholeRoadForwardAndBack) {
-    ChooseAndNext("FD");
-    const int road[] = {FunctionDPageIndex, GenericInputPageIndex, OutputConfigurationPageIndex,
+    // A job that can run, so the output page lets it on to the processing page.
+    started.app.Config() = AddressJobConfig("Addresses");
+    ChooseAndNext("F1E");
+    const int road[] = {Function1EPageIndex, GenericInputPageIndex, OutputConfigurationPageIndex,
                         FunctionProcessingPageIndex};
     for (std::size_t i = 1; i < std::size(road); ++i) {
         ASSERT_EQ(wizard.CurrentIndex(), road[i - 1]);

@@ -105,6 +105,13 @@ StartedWizard::StartedWizard(const std::string& connection) {
     wizard->show();
 }
 
+void StartedWizard::ShowPage(const Configuration& config, int page) {
+    app.Config() = config;
+    app.NewJob();
+    wizard->SetWizardButtons(wizard::BackButton | wizard::NextButton); // as the page before leaves them
+    wizard->SetActivePage(page);
+}
+
 StartedWizard::~StartedWizard() {
     wizard.reset();
     app.Exit();

@@ -51,6 +51,10 @@ struct StartedWizard {
     explicit StartedWizard(const std::string& connection);
     ~StartedWizard();
 
+    // The configuration as a loaded .TQI (or the pages before) left it, its job made, and PAGE shown with
+    // Back and Next usable.
+    void ShowPage(const Configuration& config, int page);
+
     wizard::ScriptedDialogs dialogs;
     wizard::Application app{dialogs};
     std::unique_ptr<wizard::Wizard> wizard;

@@ -1,0 +1,173 @@
+// The pictures of a finished job on the processing page: the accepted rows' points by borough, read back
+// from the output table or file, and the rejected rows by return and reason code with the engine's words.
+
+#include "odbc/Odbc.h"
+#include "tests/support/QueryRows.h"
+#include "tests/wizard/WizardHarness.h"
+#include "wizard/OutputConfigurationPage.h"
+#include "wizard/PointCloudView.h"
+#include "wizard/ProcessingPage.h"
+#include "wizard/ResultsView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qeltraq::test {
+namespace {
+
+using namespace qeltraq::wizard;
+
+class ResultsTest : public ::testing::Test {
+  protected:
+    explicit ResultsTest(long long bigAddresses = 0)
+        : sample(bigAddresses), started(sample.ConnectionString()), wizard(*started.wizard) {}
+
+    ProcessingPage& Page() { return *wizard.PageAs<ProcessingPage>(FunctionProcessingPageIndex); }
+
+    // An F1E job on TABLE whose "Custom" output holds the fields NAMES, run from Start to its end.
+    void RunJob(const std::string& table, const std::vector<std::string>& names, bool textFiles = false) {
+        started.ShowPage(AddressJobConfig(table), OutputConfigurationPageIndex);
+        auto& output = *wizard.PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex);
+        output.OutputTypeList()->setCurrentIndex(output_type::Custom);
+        for (const std::string& name : names) {
+            const auto found =
+                output.AvailableList()->findItems(QString::fromStdString(name), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << name;
+            output.AvailableList()->clearSelection();
+            found.front()->setSelected(true);
+            ClickWidget(output.AddButton());
+        }
+        if (textFiles) {
+            ClickWidget(output.TextFilesCheck());
+            started.dialogs.AnswerFile(dir.File("err.txt"));
+            ClickWidget(output.ErrorBrowseButton());
+            started.dialogs.AnswerFile(dir.File("out.txt"));
+            ClickWidget(output.OutputBrowseButton());
+        } else {
+            output.OutputNameBox()->setText(QStringLiteral("PicOut"));
+            output.ErrorNameBox()->setText(QStringLiteral("PicErr"));
+        }
+        ClickWidget(wizard.NextPushButton());
+        ASSERT_EQ(wizard.CurrentIndex(), FunctionProcessingPageIndex);
+        EXPECT_FALSE(Page().Tabs()->isTabEnabled(ProcessingPage::ResultsTab));
+        ClickWidget(Page().StartButton());
+        ASSERT_TRUE(WaitFor([&] { return !Page().Running(); }, 300000));
+    }
+
+    bool WaitForPoints() {
+        return WaitFor([&] { return !Page().Results()->Reading(); }, 300000);
+    }
+
+    std::vector<Row> Query(const std::string& sql) {
+        odbc::Environment environment;
+        odbc::Connection connection(environment);
+        odbc::Diagnostic diag;
+        EXPECT_TRUE(connection.Open(sample.ConnectionString(), diag));
+        return QueryRows(connection, sql);
+    }
+
+    SampleDatabase sample;
+    TempDir dir;
+    StartedWizard started;
+    Wizard& wizard;
+};
+
+TEST_F(ResultsTest, AcceptedRowsByBoroughAndRejectedRowsByCode) {
+    RunJob("Addresses", {"Addresses_Id", "WA1_STREET1_BoroughCode", "WA2_XCoordinate", "WA2_YCoordinate"});
+    ASSERT_TRUE(WaitForPoints());
+    EXPECT_TRUE(Page().Tabs()->isTabEnabled(ProcessingPage::ResultsTab));
+    const ResultsView& results = *Page().Results();
+
+    // Every located accepted row is drawn, in the colour of its borough.
+    const auto located = Query("SELECT substr(trim(\"WA1_STREET1_BoroughCode\"), 1, 1), COUNT(*) FROM PicOut "
+                               "WHERE trim(\"WA2_XCoordinate\") <> '' GROUP BY 1");
+    std::size_t total = 0;
+    for (const Row& row : located) {
+        const int borough = std::stoi(row.at(0).value_or("0"));
+        const std::size_t count = std::stoul(row.at(1).value_or("0"));
+        EXPECT_EQ(results.Points()->PointsOf(borough >= 1 && borough <= 5 ? borough : 0), count) << borough;
+        total += count;
+    }
+    EXPECT_GT(total, 100u);
+    // The picture spans the city: its bounds are those of the located rows.
+    const Row extent =
+        Query("SELECT MIN(CAST(\"WA2_XCoordinate\" AS REAL)), MAX(CAST(\"WA2_XCoordinate\" AS REAL)), "
+              "MIN(CAST(\"WA2_YCoordinate\" AS REAL)), MAX(CAST(\"WA2_YCoordinate\" AS REAL)) "
+              "FROM PicOut WHERE trim(\"WA2_XCoordinate\") <> ''")
+            .at(0);
+    const QRectF bounds = results.Points()->Bounds();
+    EXPECT_DOUBLE_EQ(bounds.left(), std::stod(extent.at(0).value_or("0")));
+    EXPECT_DOUBLE_EQ(bounds.right(), std::stod(extent.at(1).value_or("0")));
+    EXPECT_DOUBLE_EQ(bounds.top(), std::stod(extent.at(2).value_or("0")));
+    EXPECT_DOUBLE_EQ(bounds.bottom(), std::stod(extent.at(3).value_or("0")));
+    EXPECT_EQ(results.Points()->PointCount(), total);
+    EXPECT_NE(results.PointsNote()->text().indexOf(QStringLiteral("coloured by WA1_STREET1_BoroughCode")), -1)
+        << results.PointsNote()->text().toStdString();
+
+    // One bar per return and reason code of the error table, with the engine's message for it.
+    const auto rejected = Query("SELECT GRC, ReasonCode, COUNT(*) FROM PicErr GROUP BY 1, 2 ORDER BY 1, 2");
+    ASSERT_FALSE(rejected.empty());
+    ASSERT_EQ(results.RejectLabels().size(), static_cast<qsizetype>(rejected.size()));
+    for (std::size_t i = 0; i < rejected.size(); ++i) {
+        const std::string code = rejected[i].at(0).value_or("") + " " + rejected[i].at(1).value_or("");
+        const std::string label = results.RejectLabels().at(static_cast<qsizetype>(i)).toStdString();
+        EXPECT_EQ(label.rfind(code + ": ", 0), 0u) << label;
+        EXPECT_GT(label.size(), code.size() + 3) << label;
+        EXPECT_EQ(results.RejectCounts().at(i), std::stoul(rejected[i].at(2).value_or("0"))) << label;
+    }
+
+    // Back empties the pictures and closes the tab until the next run has ended.
+    ClickWidget(wizard.BackPushButton());
+    EXPECT_EQ(results.Points()->PointCount(), 0u);
+    EXPECT_FALSE(Page().Tabs()->isTabEnabled(ProcessingPage::ResultsTab));
+}
+
+TEST_F(ResultsTest, PointsOfATextFileWithoutABoroughFieldAndAJobWithoutCoordinates) {
+    RunJob("Addresses", {"Addresses_Id", "WA2_XCoordinate", "WA2_YCoordinate"}, true);
+    ASSERT_TRUE(WaitForPoints());
+    const ResultsView& results = *Page().Results();
+    EXPECT_GT(results.Points()->PointCount(), 100u);
+    EXPECT_EQ(results.Points()->PointsOf(0), results.Points()->PointCount());
+    EXPECT_NE(results.PointsNote()->text().indexOf(QStringLiteral("without boroughs")), -1);
+
+    ClickWidget(wizard.BackPushButton());
+    RunJob("Addresses", {"Addresses_Id", "WA1_GRC"});
+    ASSERT_TRUE(WaitForPoints());
+    EXPECT_EQ(results.Points()->PointCount(), 0u);
+    EXPECT_EQ(results.PointsNote()->text().indexOf(QStringLiteral("No points to draw: ")), 0)
+        << results.PointsNote()->text().toStdString();
+    EXPECT_FALSE(results.RejectLabels().isEmpty());
+}
+
+class ManyResultsTest : public ResultsTest {
+  protected:
+    ManyResultsTest() : ResultsTest(60000) {}
+};
+
+TEST_F(ManyResultsTest, TheWindowsEventsRunWhileTheRowsAreRead) {
+    RunJob("Big", {"Big_Id", "WA1_STREET1_BoroughCode", "WA2_XCoordinate", "WA2_YCoordinate"});
+    ASSERT_TRUE(Page().Results()->Reading());
+    // An event posted now is served before the last row is read: the reading goes in slices.
+    bool served = false;
+    bool readingWhenServed = false;
+    QTimer::singleShot(0, [&] {
+        served = true;
+        readingWhenServed = Page().Results()->Reading();
+    });
+    ASSERT_TRUE(WaitForPoints());
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(readingWhenServed);
+    EXPECT_EQ(Page().Results()->Points()->PointCount(),
+              std::stoul(Query("SELECT COUNT(*) FROM PicOut").at(0).at(0).value_or("0")));
+}
+
+} // namespace
+} // namespace qeltraq::test

@@ -1,0 +1,196 @@
+#include "wizard/ResultsView.h"
+
+#include "gis/ResultPoints.h"
+#include "wizard/PointCloudView.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <array>
+
+namespace qeltraq::wizard {
+
+namespace {
+
+// Rows read between two turns of the window's events: a few milliseconds of work on the embedded database.
+constexpr std::size_t RowsPerSlice = 20000;
+
+constexpr std::array<const char*, 6> BoroughNames = {"no borough", "Orvane",  "Tessel",
+                                                     "Dunmere",    "Halvery", "Corriden Island"};
+
+QString Label(const std::pair<std::string, std::string>& code, const std::string& message) {
+    QString label = QStringLiteral("%1 %2").arg(QString::fromStdString(code.first),
+                                                QString::fromStdString(code.second).trimmed());
+    if (!message.empty()) {
+        constexpr int longest = 36;
+        QString text = QString::fromStdString(message);
+        if (text.size() > longest) {
+            text = text.left(longest - 1) + QChar(0x2026);
+        }
+        label += QStringLiteral(": ") + text;
+    }
+    return label;
+}
+
+} // namespace
+
+ResultsView::ResultsView(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("pointsNote"));
+    note_->setWordWrap(true);
+    legend_ = new QLabel(this);
+    legend_->setTextFormat(Qt::RichText);
+    QString legend;
+    for (int b = 1; b <= 5; ++b) {
+        legend += QStringLiteral("<span style=\"color:%1\">\u25A0</span>\u00A0%2\u00A0\u00A0 ")
+                      .arg(PointCloudView::BoroughColour(b).name(), QString::fromUtf8(BoroughNames[b]));
+    }
+    legend += QStringLiteral("<span style=\"color:%1\">\u25A0</span>\u00A0%2")
+                  .arg(PointCloudView::BoroughColour(0).name(), QString::fromUtf8(BoroughNames[0]));
+    legend_->setText(legend);
+    points_ = new PointCloudView(this);
+    // Both describe the picture.
+    note_->setBuddy(points_);
+    legend_->setBuddy(points_);
+
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("Rejected rows by return code and reason code"));
+    chart->legend()->hide();
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart_ = new QChartView(chart, this);
+    chart_->setObjectName(QStringLiteral("rejectsChart"));
+    chart_->setRenderHint(QPainter::Antialiasing);
+
+    auto* top = new QWidget(this);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(note_);
+    topLayout->addWidget(legend_);
+    topLayout->addWidget(points_, 1);
+    // Half the height for the bars: the chart hides labels it cannot fit. No minimum height, so the window
+    // can still be made as small as the other pages allow.
+    layout->addWidget(top, 1);
+    layout->addWidget(chart_, 1);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(0);
+    connect(timer_, &QTimer::timeout, this, &ResultsView::ReadSome);
+}
+
+ResultsView::~ResultsView() = default;
+
+void ResultsView::Clear() {
+    timer_->stop();
+    reader_.reset();
+    points_->Clear();
+    note_->clear();
+    rejectLabels_.clear();
+    rejectCounts_.clear();
+    chart_->chart()->removeAllSeries();
+    for (QAbstractAxis* axis : chart_->chart()->axes()) {
+        chart_->chart()->removeAxis(axis);
+        delete axis;
+    }
+}
+
+void ResultsView::Show(const JobOutcome& outcome, const odbc::Connection& connection,
+                       const Configuration& config, const OutputConfiguration& output) {
+    Clear();
+    ShowRejects(outcome);
+    reader_ = std::make_unique<gis::ResultPointReader>(connection, config, output);
+    if (!reader_->Usable()) {
+        note_->setText(QStringLiteral("No points to draw: ") + QString::fromStdString(reader_->Note()));
+        reader_.reset();
+        emit PointsRead();
+        return;
+    }
+    note_->setText(QStringLiteral("Reading the accepted rows..."));
+    timer_->start();
+}
+
+void ResultsView::ReadSome() {
+    std::vector<gis::ResultPoint> slice;
+    slice.reserve(RowsPerSlice);
+    const bool more = reader_->Read(RowsPerSlice, slice);
+    points_->Add(slice);
+    if (more) {
+        note_->setText(QStringLiteral("Reading the accepted rows... %1").arg(reader_->RowsRead()));
+        return;
+    }
+    timer_->stop();
+    QString text = QStringLiteral("%1 of %2 accepted rows drawn by %3")
+                       .arg(points_->PointCount())
+                       .arg(reader_->RowsRead())
+                       .arg(QString::fromStdString(reader_->CoordinateFields()));
+    text += reader_->BoroughField().empty()
+                ? QStringLiteral(", without boroughs (the output holds no borough field).")
+                : QStringLiteral(", coloured by %1.").arg(QString::fromStdString(reader_->BoroughField()));
+    if (!reader_->Note().empty()) {
+        text += QStringLiteral(" Reading stopped: ") + QString::fromStdString(reader_->Note());
+    }
+    note_->setText(text);
+    reader_.reset();
+    points_->Redraw();
+    emit PointsRead();
+}
+
+void ResultsView::ShowRejects(const JobOutcome& outcome) {
+    QChart* chart = chart_->chart();
+    auto* set = new QBarSet(QStringLiteral("Rejected rows"));
+    set->setColor(QColor(0xD5, 0x5E, 0x00));
+    for (const auto& [code, rows] : outcome.RejectedByCode) {
+        const auto message = outcome.ReasonTexts.find(code);
+        rejectLabels_ << Label(code, message == outcome.ReasonTexts.end() ? std::string() : message->second);
+        rejectCounts_.push_back(rows);
+    }
+    if (rejectLabels_.isEmpty()) {
+        delete set;
+        chart->setTitle(QStringLiteral("No rows were rejected"));
+        return;
+    }
+    chart->setTitle(QStringLiteral("Rejected rows by return code and reason code"));
+    // A horizontal chart puts its first category at the bottom: both go in reverse, so the codes read
+    // downwards in order.
+    for (auto rows = rejectCounts_.rbegin(); rows != rejectCounts_.rend(); ++rows) {
+        *set << *rows;
+    }
+    auto* series = new QHorizontalBarSeries;
+    series->append(set);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    chart->addSeries(series);
+    auto* categories = new QBarCategoryAxis;
+    QStringList bottomUp = rejectLabels_;
+    std::reverse(bottomUp.begin(), bottomUp.end());
+    categories->append(bottomUp);
+    QFont small = categories->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    categories->setLabelsFont(small);
+    chart->addAxis(categories, Qt::AlignLeft);
+    series->attachAxis(categories);
+    auto* values = new QValueAxis;
+    values->setLabelFormat(QStringLiteral("%d"));
+    values->setMin(0);
+    chart->addAxis(values, Qt::AlignBottom);
+    series->attachAxis(values);
+    values->applyNiceNumbers();
+}
+
+QStringList ResultsView::RejectLabels() const {
+    return rejectLabels_;
+}
+
+std::vector<std::uint32_t> ResultsView::RejectCounts() const {
+    return rejectCounts_;
+}
+
+} // namespace qeltraq::wizard
