@@ -4,8 +4,8 @@
 // catalogue.
 
 #include "batch/Function.h"
-#include "odbc/Odbc.h"
 #include "config/OutputConfiguration.h"
+#include "odbc/Odbc.h"
 
 namespace qeltraq {
 

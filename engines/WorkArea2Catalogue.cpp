@@ -17,8 +17,8 @@ void AppendWorkArea2Entries(OutputFieldList& fields, std::span<const WorkArea2En
             const std::string numbered =
                 mark == std::string::npos ? name
                                           : name.substr(0, mark) + std::to_string(u) + name.substr(mark + 2);
-            fields.push_back(
-                std::make_shared<const OutputField>(numbered, 2, entry.Offset + (u - 1) * stride, entry.Length));
+            fields.push_back(std::make_shared<const OutputField>(numbered, 2, entry.Offset + (u - 1) * stride,
+                                                                 entry.Length));
         }
     }
 }

@@ -14,6 +14,7 @@ namespace qeltraq {
 
 // One problem per broken rule, as a message.
 std::vector<std::string> SinkProblems(const odbc::Connection& connection, const Configuration& config,
-                                      const OutputConfiguration& output, const std::vector<std::string>& lists);
+                                      const OutputConfiguration& output,
+                                      const std::vector<std::string>& lists);
 
 } // namespace qeltraq

@@ -33,9 +33,8 @@ bool NameRules::Same(const std::string& a, const std::string& b) const {
     if (!IgnoreCase) {
         return a == b;
     }
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 NameRules ReadNameRules(const Connection& connection) {

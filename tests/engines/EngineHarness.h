@@ -7,8 +7,8 @@
 #include "job/Job.h"
 #include "odbc/Odbc.h"
 #include "tests/support/QueryRows.h"
-#include "tests/support/ReplyScript.h"
 #include "tests/support/RecordingObserver.h"
+#include "tests/support/ReplyScript.h"
 #include "tests/support/TestDatabases.h"
 
 #include <cstddef>
