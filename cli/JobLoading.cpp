@@ -116,4 +116,15 @@ bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& 
     return !byName || LoadJobFiles(tqi, tqo, &connection, config, output, err);
 }
 
+bool ReportCheck(const JobCheck& check, std::ostream& err) {
+    for (const std::string& warning : check.Warnings) {
+        err << "Warning: " << warning << "\n";
+    }
+    if (!check.CanRun()) {
+        err << Program << check.Problems.front() << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace qeltraq::cli

@@ -4,6 +4,7 @@
 
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
+#include "job/Job.h"
 #include "odbc/Odbc.h"
 
 #include <iosfwd>
@@ -24,5 +25,8 @@ bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Co
 bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& connectionString,
              odbc::Connection& connection, Configuration& config, OutputConfiguration& output,
              std::ostream& err);
+
+// Prints the check's warnings and, when the job cannot run, its first problem; true when it can run.
+bool ReportCheck(const JobCheck& check, std::ostream& err);
 
 } // namespace qeltraq::cli

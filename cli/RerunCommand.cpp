@@ -29,11 +29,7 @@ int RerunCommand(const RunOptions& options, std::ostream& out, std::ostream& err
     Job job(connection, config, output, prompter);
     // The fields are settled as for a run, so the appended records match those the run wrote.
     const JobCheck check = job.Check(true, options.Tqo);
-    for (const std::string& warning : check.Warnings) {
-        err << "Warning: " << warning << "\n";
-    }
-    if (!check.CanRun()) {
-        err << Program << check.Problems.front() << "\n";
+    if (!ReportCheck(check, err)) {
         return 2;
     }
     const std::vector<std::string> problems = job.CheckRerun();

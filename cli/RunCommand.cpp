@@ -30,11 +30,7 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
     FixedPrompter prompter;
     Job job(connection, config, output, prompter);
     const JobCheck check = job.Check(true, options.Tqo);
-    for (const std::string& warning : check.Warnings) {
-        err << "Warning: " << warning << "\n";
-    }
-    if (!check.CanRun()) {
-        err << Program << check.Problems.front() << "\n";
+    if (!ReportCheck(check, err)) {
         return 2;
     }
     if (!options.Replace && !check.Existing.empty()) {
