@@ -22,10 +22,11 @@ DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, 
     setWindowTitle(QStringLiteral("Select Data Source"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* intro =
-        new QLabel(QStringLiteral("Choose the database to geocode from: a data source of the ODBC "
-                                  "driver manager, a SQLite database file, or a connection string."),
-                   this);
+    auto* intro = new QLabel(
+        QStringLiteral("Choose the database to geocode from: a data source of the ODBC "
+                       "driver manager, a SQLite database file, a CSV file (imported into a SQLite "
+                       "database beside it), or a connection string."),
+        this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 

@@ -130,8 +130,9 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     summary_->setRootIsDecorated(false);
     summary_->setSelectionMode(QAbstractItemView::NoSelection);
     summary_->setHeaderLabels({QStringLiteral("Return code"), QStringLiteral("Reason code"),
-                               QStringLiteral("Rows"), QStringLiteral("Percent")});
-    summary_->header()->setStretchLastSection(false);
+                               QStringLiteral("Rows"), QStringLiteral("Percent"), QStringLiteral("Text")});
+    // The engine's text takes the room the numbers leave.
+    summary_->header()->setStretchLastSection(true);
     summary_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     summaryLabel_->setBuddy(summary_);
     layout->addWidget(summaryLabel_);
@@ -286,6 +287,10 @@ void ProcessingPage::ShowSummary(const JobOutcome& outcome) {
         item->setText(2, QString::number(rows));
         item->setText(
             3, QString::asprintf("%.1f %%", total == 0 ? 0.0 : 100.0 * rows / static_cast<double>(total)));
+        const auto text = outcome.ReasonTexts.find(code);
+        if (text != outcome.ReasonTexts.end()) {
+            item->setText(4, QString::fromStdString(text->second));
+        }
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     }
