@@ -60,8 +60,8 @@ void RunContext::WriteRow(TableInsert& table, std::span<const odbc::Parameter> v
 }
 
 void RunContext::FlushWrites() {
-    if (writes_ && writes_->HasKept()) {
-        writes_->Flush();
+    if (writes_ && writes_->HasWork()) {
+        writes_->FlushAndWait();
     }
 }
 

@@ -20,6 +20,7 @@
 
 namespace qeltraq {
 
+class WriteWorker;
 class RecordSink;
 class TableInsert;
 class WriteGroup;
@@ -88,10 +89,14 @@ class RunContext {
     // Rows written to tables are kept and committed in groups from here on.
     void BeginCommits();
     // Writes a row to a table: kept in the open group once commits are grouped, else sent at once. A refused
-    // row is reported (at once, or when its group is sent) and stops the run.
+    // row is reported (at once, or once its group was sent) and stops the run.
     void WriteRow(TableInsert& table, std::span<const odbc::Parameter> values);
-    // Sends and commits the rows of the open group; reports and stops when a row is refused.
+    // Sends and commits the rows kept so far and waits for them; reports and stops when a row is refused.
     void FlushWrites();
+    // The thread that writes the groups of rows while the run goes on, if there is one; it alone uses the
+    // connection while it is set. Set by the run for its row loop only.
+    WriteWorker* Worker() const { return worker_; }
+    void SetWorker(WriteWorker* worker) { worker_ = worker; }
     // Commits what was written and returns to auto-commit; false with the cause when the commit fails. Rows
     // still kept must have been flushed; any left are given up.
     bool EndCommits(odbc::Diagnostic& diag);
@@ -106,6 +111,7 @@ class RunContext {
     EngineCall engineCall_;
     RecordSink* records_ = nullptr;
     std::unique_ptr<WriteGroup> writes_;
+    WriteWorker* worker_ = nullptr;
     ColumnTypes inputColumnTypes_;
     bool cancelRequested_ = false;
     bool csvHeaders_ = false;

@@ -61,6 +61,19 @@ bool IsOrdinaryTable(const odbc::Connection& connection, const std::string& tabl
     return odbc::Succeeded(SQLGetData(statement, 1, SQL_C_SLONG, &found, 0, &foundIndicator)) && found == 1;
 }
 
+// The database's journal mode in lower case ("wal", "delete", ...), empty when it cannot be read.
+std::string JournalMode(const odbc::Connection& connection) {
+    odbc::Diagnostic diag;
+    odbc::Statement statement = connection.NewStatement(diag);
+    std::string mode;
+    bool isNull = false;
+    if (!statement || !statement.ExecuteDirect("PRAGMA journal_mode", diag) || !statement.Fetch(diag) ||
+        !odbc::GetText(statement.Get(), 1, mode, isNull, diag)) {
+        return {};
+    }
+    return Lower(mode);
+}
+
 } // namespace
 
 bool IsSqliteDriver(const odbc::Connection& connection) {
@@ -112,7 +125,7 @@ bool InputReader::OpenPaged(const odbc::Connection& connection, const std::strin
         return false;
     }
     highest.Release();
-    statement_ = connection.NewStatement(diag);
+    statement_ = PageConnection(connection, table).NewStatement(diag);
     if (!statement_) {
         return false;
     }
@@ -135,10 +148,36 @@ bool InputReader::OpenPaged(const odbc::Connection& connection, const std::strin
     odbc::Diagnostic ignored;
     if (!ExecutePage(ignored)) {
         statement_.Release();
+        own_.reset();
         paged_ = false;
         return false;
     }
     return true;
+}
+
+const odbc::Connection& InputReader::PageConnection(const odbc::Connection& connection,
+                                                    const std::string& table) {
+    own_.reset();
+    // In the other journal modes a reader's lock keeps the writer from committing; only WAL lets both go on.
+    if (JournalMode(connection) != "wal") {
+        return connection;
+    }
+    try {
+        environment_ = std::make_unique<odbc::Environment>();
+        own_ = std::make_unique<odbc::Connection>(*environment_);
+    } catch (const odbc::DatabaseError&) {
+        own_.reset();
+        return connection;
+    }
+    odbc::Diagnostic ignored;
+    // An in-memory database, or a table of the connection's own (attached or temporary), is not seen the
+    // same way from a second connection: those are read on the job's connection.
+    if (!own_->OpenLike(connection, ignored) || JournalMode(*own_) != "wal" ||
+        !IsOrdinaryTable(*own_, table)) {
+        own_.reset();
+        return connection;
+    }
+    return *own_;
 }
 
 bool InputReader::ExecutePage(odbc::Diagnostic& diag) {

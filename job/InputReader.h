@@ -7,12 +7,15 @@
 //   - the SQLite3 driver copies the whole result into memory as soon as another statement runs on the
 //     connection, whatever the cursor type, and the run writes on the same connection. For this driver the
 //     rows are read in pages in the order of the table's row ids, which is the order of the plain SELECT,
-//     and only up to the highest row id at the start, so that the run reads the rows the count saw;
+//     and only up to the highest row id at the start, so that the run reads the rows the count saw. When
+//     the database is in WAL mode, the pages are read on a second connection to the same database, where
+//     readers never wait for the writer: the run's writes can then go on on a thread of their own;
 //   - every other driver gets the static cursor as it is.
 
 #include "odbc/Odbc.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qeltraq {
@@ -30,13 +33,21 @@ class InputReader {
     SQLHSTMT Get() const { return statement_.Get(); }
     // True when the rows are read in pages of row ids.
     bool Paged() const { return paged_; }
+    // True when the rows are read on a connection of the reader's own, so that the job's connection is
+    // free for other work, on another thread, while they are read.
+    bool OwnConnection() const { return own_ != nullptr; }
 
     static constexpr std::int64_t RowsPerPage = 10000;
 
   private:
     bool OpenPaged(const odbc::Connection& connection, const std::string& table);
+    // The connection the pages are read on: a second one where the database allows it, else CONNECTION.
+    const odbc::Connection& PageConnection(const odbc::Connection& connection, const std::string& table);
     bool ExecutePage(odbc::Diagnostic& diag);
 
+    // Declared before the statement, which must end first.
+    std::unique_ptr<odbc::Environment> environment_;
+    std::unique_ptr<odbc::Connection> own_;
     odbc::Statement statement_;
     bool paged_ = false;
     std::size_t columns_ = 0;

@@ -4,19 +4,32 @@
 #include "job/SinkRules.h"
 
 #include "batch/FetchValue.h"
+#include "batch/WriteWorker.h"
 #include "job/InputReader.h"
 #include "odbc/Odbc.h"
 #include "sinks/TableRecordSink.h"
 #include "sinks/TextRecordSink.h"
 
+#include <optional>
 #include <string>
 
 namespace qeltraq {
 
 namespace {
 
-// Thrown after the normal finish or an ended job has reported, to leave the row loop.
-struct RunOver {};
+// The run's context knows the worker while the rows are read. Leaving the row loop, the worker is forgotten
+// first and then ends (its destructor runs the group handed to it), so that the run's end finds that group
+// written and reports how it went from this thread.
+class WorkerInUse {
+  public:
+    WorkerInUse(RunContext& run, WriteWorker& worker) : run_(run) { run_.SetWorker(&worker); }
+    ~WorkerInUse() { run_.SetWorker(nullptr); }
+    WorkerInUse(const WorkerInUse&) = delete;
+    WorkerInUse& operator=(const WorkerInUse&) = delete;
+
+  private:
+    RunContext& run_;
+};
 
 } // namespace
 
@@ -159,6 +172,14 @@ void JobRun::ReadRows() {
         break;
     }
 
+    // Where the rows come through a connection of their own, the groups of rows to write go to a thread
+    // of their own, which alone uses the job's connection until the end of the rows.
+    std::optional<WriteWorker> worker;
+    std::optional<WorkerInUse> inUse;
+    if (reader.OwnConnection() && !run_.TextMode()) {
+        worker.emplace();
+        inUse.emplace(run_, *worker);
+    }
     const ColumnTypes& types = run_.InputColumnTypes();
     Row row(types.size());
     std::uint32_t recordId = 1;

@@ -142,6 +142,7 @@ Connection::Connection(const Environment& environment) {
 
 Connection::Connection(Connection&& other) noexcept
     : handle_(std::move(other.handle_)), connected_(std::exchange(other.connected_, false)),
+      connectionText_(std::move(other.connectionText_)),
       postgresConnInfo_(std::move(other.postgresConnInfo_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -149,6 +150,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         Close();
         handle_ = std::move(other.handle_);
         connected_ = std::exchange(other.connected_, false);
+        connectionText_ = std::move(other.connectionText_);
         postgresConnInfo_ = std::move(other.postgresConnInfo_);
     }
     return *this;
@@ -174,7 +176,21 @@ bool Connection::Open(const std::string& conn, Diagnostic& diag) {
         }
         postgresConnInfo_ = connected_ ? LibpqConnInfo(completed) : std::string();
     }
+    if (connected_) {
+        connectionText_ = conn;
+    }
     return connected_;
+}
+
+bool Connection::OpenLike(const Connection& model, Diagnostic& diag) {
+    if (!model.connected_) {
+        Close();
+        diag = Diagnostic{};
+        return false;
+    }
+    // Copied first: MODEL may be this connection.
+    const std::string text = model.connectionText_;
+    return Open(text, diag);
 }
 
 void Connection::Close() {
@@ -182,6 +198,7 @@ void Connection::Close() {
         return;
     }
     connected_ = false;
+    connectionText_.clear();
     postgresConnInfo_.clear();
     // A driver refuses to disconnect inside an open transaction; work not committed is given up.
     SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;

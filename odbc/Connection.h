@@ -28,6 +28,8 @@ class Connection {
     // The driver is never allowed to prompt. A connection already open is closed first. On psqlODBC the
     // connection reads query results through a server cursor (UseDeclareFetch), unless CONN says otherwise.
     bool Open(const std::string& conn, Diagnostic& diag);
+    // Opens a second connection to MODEL's database, with the connection text MODEL was opened with.
+    bool OpenLike(const Connection& model, Diagnostic& diag);
     void Close();
     bool IsOpen() const { return connected_; }
 
@@ -55,6 +57,8 @@ class Connection {
 
     Handle<SQL_HANDLE_DBC> handle_;
     bool connected_ = false;
+    // The text this connection was opened with; it may hold a password, and is kept in memory only.
+    std::string connectionText_;
     std::string postgresConnInfo_;
 };
 

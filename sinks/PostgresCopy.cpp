@@ -74,7 +74,7 @@ bool PostgresCopy::Run(const std::string& sql, ExecStatusType expected, odbc::Di
     return true;
 }
 
-bool PostgresCopy::Send(const TableInsert& table, odbc::Diagnostic& diag) {
+bool PostgresCopy::Send(const TableInsert& table, std::size_t slot, odbc::Diagnostic& diag) {
     if (!connection_) {
         return false;
     }
@@ -88,12 +88,12 @@ bool PostgresCopy::Send(const TableInsert& table, odbc::Diagnostic& diag) {
         return false;
     }
     data_.clear();
-    for (std::size_t row = 0; row < table.KeptRows(); ++row) {
+    for (std::size_t row = 0; row < table.HandedOffRows(slot); ++row) {
         for (std::size_t column = 0; column < table.Columns(); ++column) {
             if (column > 0) {
                 data_ += '\t';
             }
-            AppendCopyValue(data_, table.Kept(row, column));
+            AppendCopyValue(data_, table.HandedOff(slot, row, column));
         }
         data_ += '\n';
     }

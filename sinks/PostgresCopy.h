@@ -21,8 +21,9 @@ class PostgresCopy {
     // server cannot be reached this way (the ODBC path then writes everything).
     bool Open(const std::string& connInfo, const std::string& clientEncoding);
 
-    // Copies the kept rows of TABLE inside the open transaction (begun by the first copy of a group).
-    bool Send(const TableInsert& table, odbc::Diagnostic& diag);
+    // Copies the rows of TABLE handed over in SLOT inside the open transaction (begun by the first copy of a
+    // group).
+    bool Send(const TableInsert& table, std::size_t slot, odbc::Diagnostic& diag);
     bool Commit(odbc::Diagnostic& diag);
     void Rollback();
 

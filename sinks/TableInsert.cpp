@@ -75,25 +75,35 @@ std::size_t TableInsert::Keep(std::span<const odbc::Parameter> values) {
     return keptRows_++;
 }
 
-std::span<const odbc::Parameter> TableInsert::KeptParameters(std::size_t first, std::size_t rows) {
+void TableInsert::HandOff(std::size_t slot) {
+    std::swap(kept_, handedOff_[slot].Values);
+    handedOff_[slot].Rows = keptRows_;
+    keptRows_ = 0;
+}
+
+std::span<const odbc::Parameter> TableInsert::HandedOffParameters(std::size_t slot, std::size_t first,
+                                                                  std::size_t rows) {
+    const std::vector<KeptValue>& values = handedOff_[slot].Values;
     parameters_.clear();
     for (std::size_t i = first * columns_; i < (first + rows) * columns_; ++i) {
-        parameters_.push_back({kept_[i].Text, kept_[i].IsNull, kept_[i].SqlType, kept_[i].IsHexBinary});
+        parameters_.push_back({values[i].Text, values[i].IsNull, values[i].SqlType, values[i].IsHexBinary});
     }
     return parameters_;
 }
 
-bool TableInsert::SendKept(const odbc::Connection& connection, odbc::Diagnostic& diag) {
+bool TableInsert::SendHandedOff(const odbc::Connection& connection, std::size_t slot,
+                                odbc::Diagnostic& diag) {
+    const std::size_t handedOff = handedOff_[slot].Rows;
     std::size_t row = 0;
-    while (row < keptRows_) {
-        std::size_t rows = oneRowOnly_ ? 1 : std::bit_floor(std::min(rowsPerStatement_, keptRows_ - row));
+    while (row < handedOff) {
+        std::size_t rows = oneRowOnly_ ? 1 : std::bit_floor(std::min(rowsPerStatement_, handedOff - row));
         odbc::PreparedStatement* statement = StatementFor(connection, rows, diag);
         if (statement == nullptr && rows > 1) {
             // A driver that does not know the form of many rows still takes them one by one.
             oneRowOnly_ = true;
             continue;
         }
-        if (statement == nullptr || !statement->Execute(KeptParameters(row, rows), diag)) {
+        if (statement == nullptr || !statement->Execute(HandedOffParameters(slot, row, rows), diag)) {
             return false;
         }
         row += rows;
@@ -101,13 +111,14 @@ bool TableInsert::SendKept(const odbc::Connection& connection, odbc::Diagnostic&
     return true;
 }
 
-TableInsert::Result TableInsert::SendKeptRow(const odbc::Connection& connection, std::size_t row,
-                                             odbc::Diagnostic& diag) {
+TableInsert::Result TableInsert::SendHandedOffRow(const odbc::Connection& connection, std::size_t slot,
+                                                  std::size_t row, odbc::Diagnostic& diag) {
     odbc::PreparedStatement* statement = StatementFor(connection, 1, diag);
     if (statement == nullptr) {
         return Result::PrepareFailed;
     }
-    return statement->Execute(KeptParameters(row, 1), diag) ? Result::Written : Result::ExecuteFailed;
+    return statement->Execute(HandedOffParameters(slot, row, 1), diag) ? Result::Written
+                                                                       : Result::ExecuteFailed;
 }
 
 } // namespace qeltraq

@@ -6,6 +6,7 @@
 
 #include "odbc/Odbc.h"
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <span>
@@ -45,30 +46,41 @@ class TableInsert {
     Result Send(const odbc::Connection& connection, std::span<const odbc::Parameter> values,
                 odbc::Diagnostic& diag);
 
-    // Keeps a copy of a row (COLUMNS values) until Flush or Forget; returns its place among the kept rows.
+    // Keeps a copy of a row (COLUMNS values) until the kept rows are handed over or dropped; returns its
+    // place among the kept rows.
     std::size_t Keep(std::span<const odbc::Parameter> values);
     bool HasKept() const { return keptRows_ > 0; }
-    // Sends every kept row, many to a statement; false when a statement failed (which row is not known).
-    bool SendKept(const odbc::Connection& connection, odbc::Diagnostic& diag);
-    // Sends kept row ROW alone.
-    Result SendKeptRow(const odbc::Connection& connection, std::size_t row, odbc::Diagnostic& diag);
-    // Forgets the kept rows (after they were sent, or given up).
-    void Forget() { keptRows_ = 0; }
+    // The kept rows become the rows to send of SLOT, and keeping starts anew. The rows of a slot are read
+    // only by the functions below, which may run on the worker thread while new rows are kept; the slot
+    // must have been sent or forgotten before it is handed rows again.
+    static constexpr std::size_t Slots = 2;
+    void HandOff(std::size_t slot);
+    // Drops the kept rows (rows after a refused one).
+    void DropKept() { keptRows_ = 0; }
+
+    // Sends every row of SLOT, many to a statement; false when a statement failed (which row is not known).
+    bool SendHandedOff(const odbc::Connection& connection, std::size_t slot, odbc::Diagnostic& diag);
+    // Sends row ROW of SLOT alone.
+    Result SendHandedOffRow(const odbc::Connection& connection, std::size_t slot, std::size_t row,
+                            odbc::Diagnostic& diag);
+    // Forgets the rows of SLOT (after they were sent, or given up).
+    void ForgetHandedOff(std::size_t slot) { handedOff_[slot].Rows = 0; }
     // From now on every row goes alone: statements of many rows failed where single rows did not.
     void SendRowsAlone() { oneRowOnly_ = true; }
 
     const std::string& Table() const { return table_; }
-    std::size_t KeptRows() const { return keptRows_; }
-    // Value COLUMN (0-based) of kept row ROW.
-    const KeptValue& Kept(std::size_t row, std::size_t column) const {
-        return kept_[row * columns_ + column];
+    std::size_t HandedOffRows(std::size_t slot) const { return handedOff_[slot].Rows; }
+    // Value COLUMN (0-based) of row ROW of SLOT.
+    const KeptValue& HandedOff(std::size_t slot, std::size_t row, std::size_t column) const {
+        return handedOff_[slot].Values[row * columns_ + column];
     }
 
   private:
     // The statement for ROWS rows, prepared on first use; null when the driver refuses it.
     odbc::PreparedStatement* StatementFor(const odbc::Connection& connection, std::size_t rows,
                                           odbc::Diagnostic& diag);
-    std::span<const odbc::Parameter> KeptParameters(std::size_t first, std::size_t rows);
+    std::span<const odbc::Parameter> HandedOffParameters(std::size_t slot, std::size_t first,
+                                                         std::size_t rows);
 
     std::string table_;
     std::size_t columns_;
@@ -77,8 +89,14 @@ class TableInsert {
     std::map<std::size_t, odbc::PreparedStatement> statements_;
     // Set when the driver refused a statement of many rows; every row then goes alone.
     bool oneRowOnly_ = false;
+    struct Rows {
+        std::vector<KeptValue> Values;
+        std::size_t Rows = 0;
+    };
+    // The rows being kept, and the rows handed over to be sent; the buffers swap, keeping their memory.
     std::vector<KeptValue> kept_;
     std::size_t keptRows_ = 0;
+    std::array<Rows, Slots> handedOff_;
     std::vector<odbc::Parameter> parameters_;
 };
 

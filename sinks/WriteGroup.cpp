@@ -1,6 +1,9 @@
 #include "sinks/WriteGroup.h"
 
+#include "batch/WriteWorker.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace qeltraq {
 
@@ -41,36 +44,105 @@ WriteGroup::WriteGroup(RunContext& run) : run_(run), transaction_(run.Connection
     }
 }
 
+bool WriteGroup::Due() const {
+    return kept_.size() >= odbc::TransactionGroup::MaxRowsPerCommit ||
+           (!kept_.empty() &&
+            std::chrono::steady_clock::now() - firstKept_ >= odbc::TransactionGroup::MaxTimePerCommit);
+}
+
 void WriteGroup::Add(TableInsert& table, std::span<const odbc::Parameter> values) {
     if (kept_.empty()) {
-        // The group's transaction holds its own rows only, so that giving it up gives up nothing else the
-        // connection did before it.
-        odbc::Diagnostic diag;
-        if (!transaction_.Commit(diag)) {
-            ReportCommitFailure(diag);
-        }
+        firstKept_ = std::chrono::steady_clock::now();
     }
     if (!table.HasKept()) {
         tables_.push_back(&table);
     }
     kept_.push_back({&table, table.Keep(values)});
-    if (transaction_.RowAdded()) {
+    if (Due()) {
         Flush();
     }
 }
 
-void WriteGroup::Forget() {
-    for (TableInsert* table : tables_) {
-        table->Forget();
+void WriteGroup::Flush() {
+    WriteWorker* worker = run_.Worker();
+    if (worker != nullptr) {
+        // A slot is free once at most one other group is on its way.
+        worker->WaitUntilPending(TableInsert::Slots - 1);
+        onTheirWay_ = std::min<std::size_t>(onTheirWay_, TableInsert::Slots - 1);
     }
-    tables_.clear();
+    ReportFailure();
+    if (kept_.empty()) {
+        return;
+    }
+    const std::size_t slot = nextSlot_;
+    nextSlot_ = (nextSlot_ + 1) % TableInsert::Slots;
+    Group& group = handedOff_[slot];
+    for (TableInsert* table : tables_) {
+        table->HandOff(slot);
+    }
+    std::swap(kept_, group.Rows);
+    std::swap(tables_, group.Tables);
     kept_.clear();
+    tables_.clear();
+    if (worker != nullptr) {
+        ++onTheirWay_;
+        worker->Post([this, slot] { Send(slot); });
+        return;
+    }
+    Send(slot);
+    ReportFailure();
 }
 
-std::size_t WriteGroup::SendOneByOne(std::size_t first, std::size_t end, TableInsert::Result& result,
-                                     odbc::Diagnostic& diag) {
+void WriteGroup::FlushAndWait() {
+    Flush();
+    if (WriteWorker* worker = run_.Worker(); worker != nullptr) {
+        worker->Wait();
+    }
+    onTheirWay_ = 0;
+    ReportFailure();
+}
+
+void WriteGroup::ReportFailure() {
+    if (!failed_) {
+        return;
+    }
+    // Nothing is on its way any more once the worker has stopped: it sends nothing after a failure.
+    if (WriteWorker* worker = run_.Worker(); worker != nullptr) {
+        worker->Wait();
+    }
+    onTheirWay_ = 0;
+    failed_ = false;
+    // The rows kept since the failed group are never written; the report comes before anything else.
+    for (TableInsert* table : tables_) {
+        table->DropKept();
+    }
+    kept_.clear();
+    tables_.clear();
+    // Taken first: the report's own messages flush again.
+    const Failure failure = std::exchange(failure_, Failure{});
+    if (failure.What == Failure::Kind::Refused) {
+        ReportRefusedRow(run_, failure.Texts, failure.Result, failure.Diag);
+    }
+    run_.AddMessage("The database did not allow the written records to be committed.");
+    run_.AddMessage("Here is the error message that it returned:");
+    run_.AddDiagnostic(failure.Diag, false);
+    run_.Stop();
+}
+
+void WriteGroup::ForgetHandedOff(std::size_t slot) {
+    Group& group = handedOff_[slot];
+    for (TableInsert* table : group.Tables) {
+        table->ForgetHandedOff(slot);
+    }
+    group.Tables.clear();
+    group.Rows.clear();
+}
+
+std::size_t WriteGroup::SendOneByOne(std::size_t slot, std::size_t first, std::size_t end,
+                                     TableInsert::Result& result, odbc::Diagnostic& diag) {
+    const std::vector<KeptRow>& rows = handedOff_[slot].Rows;
     for (std::size_t i = first; i < end; ++i) {
-        result = kept_[i].Table->SendKeptRow(run_.Connection(), kept_[i].Row, diag);
+        result = rows[i].Table->SendHandedOffRow(run_.Connection(), slot, rows[i].Row, diag);
         if (result != TableInsert::Result::Written) {
             return i;
         }
@@ -78,14 +150,10 @@ std::size_t WriteGroup::SendOneByOne(std::size_t first, std::size_t end, TableIn
     return end;
 }
 
-bool WriteGroup::Copied() {
+bool WriteGroup::Copied(std::size_t slot) {
     odbc::Diagnostic diag;
-    // Nothing of the ODBC connection's may hold a lock the copy would wait for.
-    if (!transaction_.Commit(diag)) {
-        return false;
-    }
-    for (TableInsert* table : tables_) {
-        if (!copy_->Send(*table, diag)) {
+    for (TableInsert* table : handedOff_[slot].Tables) {
+        if (!copy_->Send(*table, slot, diag)) {
             copy_->Rollback();
             return false;
         }
@@ -94,31 +162,41 @@ bool WriteGroup::Copied() {
         copy_->Rollback();
         return false;
     }
-    Forget();
+    ForgetHandedOff(slot);
     return true;
 }
 
-void WriteGroup::Flush() {
-    // Until now the group's transaction has only read (the rows were kept here): end it, so that the
-    // writes begin a transaction of their own. One that began with reads cannot take the write lock once
-    // another job has committed (SQLite answers "database is locked" however long it waits).
-    odbc::Diagnostic diag;
-    if (!transaction_.Commit(diag)) {
-        ReportCommitFailure(diag);
-    }
-    if (copy_ && Copied()) {
+void WriteGroup::Send(std::size_t slot) {
+    // After a failure the run stops: the groups handed over behind the failed one are never written.
+    if (failed_) {
+        ForgetHandedOff(slot);
         return;
     }
-    SendThroughOdbc();
+    // Until now the group's transaction has only read: end it, so that the writes begin a transaction of
+    // their own, which holds the group's rows only (giving it up gives up nothing else), and so that
+    // nothing of the ODBC connection's holds a lock the copy would wait for. A transaction that began with
+    // reads cannot take the write lock once another job has committed (SQLite answers "database is
+    // locked" however long it waits).
+    odbc::Diagnostic diag;
+    if (!transaction_.Commit(diag)) {
+        ForgetHandedOff(slot);
+        NoteCommitFailure(diag);
+        return;
+    }
+    if (copy_ && Copied(slot)) {
+        return;
+    }
+    SendThroughOdbc(slot);
     // The group went through ODBC where the copy failed: the copy is not used again.
     copy_.reset();
 }
 
-void WriteGroup::SendThroughOdbc() {
+void WriteGroup::SendThroughOdbc(std::size_t slot) {
+    const Group& group = handedOff_[slot];
     odbc::Diagnostic diag;
     TableInsert* failed = nullptr;
-    for (TableInsert* table : tables_) {
-        if (!table->SendKept(run_.Connection(), diag)) {
+    for (TableInsert* table : group.Tables) {
+        if (!table->SendHandedOff(run_.Connection(), slot, diag)) {
             failed = table;
             break;
         }
@@ -130,49 +208,51 @@ void WriteGroup::SendThroughOdbc() {
         transaction_.Rollback(ignored);
         TableInsert::Result result = TableInsert::Result::Written;
         odbc::Diagnostic refusal;
-        const std::size_t refused = SendOneByOne(0, kept_.size(), result, refusal);
-        if (refused == kept_.size()) {
+        const std::size_t refused = SendOneByOne(slot, 0, group.Rows.size(), result, refusal);
+        if (refused == group.Rows.size()) {
             // Every row went in alone: the statement of many rows is what this driver refuses.
             failed->SendRowsAlone();
         } else {
-            const KeptRow row = kept_[refused];
+            const KeptRow row = group.Rows[refused];
             if (transaction_.Grouping()) {
                 // The refusal may have taken the rows before it along: write them again.
                 transaction_.Rollback(ignored);
                 TableInsert::Result again = TableInsert::Result::Written;
-                const std::size_t stop = SendOneByOne(0, refused, again, diag);
+                const std::size_t stop = SendOneByOne(slot, 0, refused, again, diag);
                 if (stop != refused) {
                     // Refused now though accepted a moment ago: report that row instead.
                     transaction_.Commit(ignored);
-                    const KeptRow earlier = kept_[stop];
-                    Forget();
-                    ReportRefusal(earlier, again, diag);
+                    const KeptRow earlier = group.Rows[stop];
+                    ForgetHandedOff(slot);
+                    NoteRefusal(earlier, again, diag);
+                    return;
                 }
             }
             odbc::Diagnostic commit;
             const bool committed = transaction_.Commit(commit);
-            Forget();
-            if (!committed) {
-                ReportCommitFailure(commit);
+            ForgetHandedOff(slot);
+            if (committed) {
+                NoteRefusal(row, result, refusal);
+            } else {
+                NoteCommitFailure(commit);
             }
-            ReportRefusal(row, result, refusal);
+            return;
         }
     }
-    Forget();
+    ForgetHandedOff(slot);
     if (!transaction_.Commit(diag)) {
-        ReportCommitFailure(diag);
+        NoteCommitFailure(diag);
     }
 }
 
-void WriteGroup::ReportRefusal(const KeptRow& row, TableInsert::Result result, const odbc::Diagnostic& diag) {
-    ReportRefusedRow(run_, row.Table->Texts(), result, diag);
+void WriteGroup::NoteRefusal(const KeptRow& row, TableInsert::Result result, const odbc::Diagnostic& diag) {
+    failure_ = Failure{Failure::Kind::Refused, row.Table->Texts(), result, diag};
+    failed_ = true;
 }
 
-void WriteGroup::ReportCommitFailure(const odbc::Diagnostic& diag) {
-    run_.AddMessage("The database did not allow the written records to be committed.");
-    run_.AddMessage("Here is the error message that it returned:");
-    run_.AddDiagnostic(diag, false);
-    run_.Stop();
+void WriteGroup::NoteCommitFailure(const odbc::Diagnostic& diag) {
+    failure_ = Failure{Failure::Kind::Commit, {}, TableInsert::Result::Written, diag};
+    failed_ = true;
 }
 
 } // namespace qeltraq

@@ -2,13 +2,17 @@
 // The rows a run writes to its tables, held in groups: every output, error and list row is kept, in the
 // order the run made them, until the group is due (at most 1,000 rows or one second), until a message is
 // about to follow them, or until the run ends. Then each table gets its rows in statements of many rows and
-// the group is committed as one transaction.
+// the group is committed as one transaction. While the run has a write worker, a due group is sent
+// there and the run keeps the next one meanwhile; two groups at most are on their way. After a group fails,
+// the worker sends nothing more, and the run reports the failure when it next hands a group over, before
+// any message, and at its end.
 //
 // When a statement fails, the whole group is rolled back, because some drivers roll back the whole
 // transaction on an error and others only the failed statement. The group is then written again row by row
 // in the run's order; at the first row that is refused, the group is rolled back once more, the rows before
 // it are written again and committed, and the refused row is reported as a single INSERT would have been.
-// So every row before a refused one stays, on every driver, and a crash loses at most the open group.
+// So every row before a refused one stays, on every driver, and a crash loses at most the open group and
+// the one on its way.
 //
 // On PostgreSQL a group goes to the server with COPY on a libpq connection of the same user, in one
 // transaction; when that fails for any reason it is given up and the group is written through ODBC as
@@ -18,6 +22,9 @@
 #include "sinks/PostgresCopy.h"
 #include "sinks/TableInsert.h"
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -33,19 +40,24 @@ class WriteGroup {
     WriteGroup(const WriteGroup&) = delete;
     WriteGroup& operator=(const WriteGroup&) = delete;
 
-    // Keeps a row for TABLE; sends and commits the group when it is due.
+    // Keeps a row for TABLE; hands the group over when it is due.
     void Add(TableInsert& table, std::span<const odbc::Parameter> values);
-    // Sends and commits the kept rows. A refused row is reported and stops the run, after the rows before
-    // it were committed.
+    // Hands the kept rows over to be sent and committed: to the run's write worker when it has one
+    // (the run goes on meanwhile), else at once. When a group handed over before has failed (a refused row
+    // or a failed commit), the rows kept since are given up, and the failure is reported and stops the
+    // run.
     void Flush();
-    bool HasKept() const { return !kept_.empty(); }
+    // Flush, then waits for the group: every row kept so far is committed, or its refusal reported.
+    void FlushAndWait();
+    // True while rows are kept or a group handed over has not been waited for.
+    bool HasWork() const { return !kept_.empty() || onTheirWay_ > 0; }
     // Flushes when the group's first row is a second old, also while no row is being added.
     void FlushIfDue() {
-        if (transaction_.Due()) {
+        if (Due()) {
             Flush();
         }
     }
-    // Commits and returns the connection to auto-commit; kept rows must have been flushed.
+    // Commits and returns the connection to auto-commit; the group must have been flushed and waited for.
     bool End(odbc::Diagnostic& diag) { return transaction_.End(diag); }
 
   private:
@@ -53,23 +65,53 @@ class WriteGroup {
         TableInsert* Table;
         std::size_t Row;
     };
+    // How the last group handed over ended, when not written: a refused row or a failed commit.
+    struct Failure {
+        enum class Kind { None, Refused, Commit } What = Kind::None;
+        InsertTexts Texts;
+        TableInsert::Result Result = TableInsert::Result::Written;
+        odbc::Diagnostic Diag;
+    };
 
-    // Sends the kept rows one by one from FIRST on; the place of the first refused row, or kept_.size().
-    std::size_t SendOneByOne(std::size_t first, std::size_t end, TableInsert::Result& result,
-                             odbc::Diagnostic& diag);
-    // Copies the kept rows through libpq and commits; false when the group has to go through ODBC.
-    bool Copied();
-    void SendThroughOdbc();
-    void Forget();
-    [[noreturn]] void ReportRefusal(const KeptRow& row, TableInsert::Result result,
-                                    const odbc::Diagnostic& diag);
-    [[noreturn]] void ReportCommitFailure(const odbc::Diagnostic& diag);
+    bool Due() const;
+    // The run's side: when a group has failed, waits for the worker, gives up the rows kept since, and
+    // reports the failure.
+    void ReportFailure();
+
+    // A group handed over: its rows in the run's order and the tables that hold them, in a slot of its own
+    // in each table.
+    struct Group {
+        std::vector<KeptRow> Rows;
+        std::vector<TableInsert*> Tables;
+    };
+
+    // The sending side, on the worker or at once: writes and commits the group of SLOT, and notes a failure.
+    void Send(std::size_t slot);
+    // Sends the rows of GROUP one by one from FIRST; the place of the first refused row, or END.
+    std::size_t SendOneByOne(std::size_t slot, std::size_t first, std::size_t end,
+                             TableInsert::Result& result, odbc::Diagnostic& diag);
+    // Copies the rows of SLOT through libpq and commits; false when the group has to go through ODBC.
+    bool Copied(std::size_t slot);
+    void SendThroughOdbc(std::size_t slot);
+    void ForgetHandedOff(std::size_t slot);
+    void NoteRefusal(const KeptRow& row, TableInsert::Result result, const odbc::Diagnostic& diag);
+    void NoteCommitFailure(const odbc::Diagnostic& diag);
 
     RunContext& run_;
-    odbc::TransactionGroup transaction_;
-    std::unique_ptr<PostgresCopy> copy_;
+    // The run's side: the rows kept, in the run's order, and the tables that hold some.
     std::vector<KeptRow> kept_;
     std::vector<TableInsert*> tables_;
+    std::chrono::steady_clock::time_point firstKept_;
+    // Groups handed over and not yet waited for, and the slot of the next one.
+    std::size_t onTheirWay_ = 0;
+    std::size_t nextSlot_ = 0;
+    // The sending side.
+    odbc::TransactionGroup transaction_;
+    std::unique_ptr<PostgresCopy> copy_;
+    std::array<Group, TableInsert::Slots> handedOff_;
+    // Set by the sending side when a group failed; read by the run once the worker has stopped sending.
+    std::atomic<bool> failed_ = false;
+    Failure failure_;
 };
 
 // The report of a refused row: the first line, "Here is the error message that it returned:" and the two

@@ -18,6 +18,8 @@
 //   batch_job_bench --rows N --memory M          other sizes (M 0: no memory runs)
 //   batch_job_bench --pg CONN                    an existing PostgreSQL server instead of a private one
 //   batch_job_bench --no-pg                      SQLite only
+//   batch_job_bench --make-input FILE N          only the SQLite input of N rows, for profiling one
+//                                                measurement: batch_job_bench --child job CONN DIR
 
 #include "gis/ResultPoints.h"
 #include "job/Job.h"
@@ -488,6 +490,11 @@ int main(int argc, char** argv) {
     try {
         if (argc == 5 && std::string(argv[1]) == "--child") {
             return Child(argv[2], argv[3], argv[4]);
+        }
+        // One input file alone, to profile a single measurement with "--child MODE CONN DIR".
+        if (argc == 4 && std::string(argv[1]) == "--make-input") {
+            MakeInput(argv[2], std::atoll(argv[3]), "");
+            return 0;
         }
         long long rows = 100000;
         long long memoryRows = 1000000;

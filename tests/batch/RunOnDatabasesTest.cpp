@@ -11,7 +11,8 @@
 namespace qeltraq::test {
 namespace {
 
-enum class Database { Sqlite, Postgres };
+// SQLite in WAL mode reads its rows on a second connection and writes on a thread of its own.
+enum class Database { Sqlite, SqliteWal, Postgres };
 
 std::string LongText() {
     std::string text;
@@ -28,6 +29,9 @@ class RunOnDatabasesTest : public ::testing::TestWithParam<Database> {
     static std::string ConnectionString(Database database, const TempDir& dir) {
         if (database == Database::Sqlite) {
             return SqliteConnectionString(dir.File("job.sqlite"));
+        }
+        if (database == Database::SqliteWal) {
+            return SqliteConnectionString(dir.File("job.sqlite")) + ";JournalMode=WAL;SyncPragma=NORMAL";
         }
         const auto conn = PostgresConnectionString();
         if (!conn) {
@@ -239,6 +243,58 @@ TEST_P(RunOnDatabasesTest, FailingInsertReportsTheDriverAndKeepsEarlierRows) {
               (std::vector<Row>{{"1"}, {"2"}}));
 }
 
+// Groups of rows may be on their way to the database while the next rows are answered: a row refused in a
+// later group keeps every row before it, in both tables, and nothing after it is written.
+TEST_P(RunOnDatabasesTest, ARowRefusedInALaterGroupKeepsEveryRowBeforeItAndNoneAfter) {
+    constexpr int Rows = 3500;
+    constexpr int Refused = 2346;
+    job.Execute("BEGIN");
+    for (int i = 1; i <= Rows; ++i) {
+        Insert("'n" + std::to_string(i) + "', " + std::to_string(i) + ", 0, '', NULL, 0");
+    }
+    job.Execute("COMMIT");
+    job.output.SelectedFields = {InputField(input, "qty", 2, SQL_INTEGER)};
+    // Every seventh row is rejected, so that both tables have rows in every group.
+    std::vector<Answer> answers;
+    for (int i = 1; i <= Rows; ++i) {
+        answers.push_back(i % 7 == 0 ? Answer{"13", "Z"} : Answer{"00"});
+    }
+    SetAnswers(answers);
+    const std::string table = odbc::QuoteIdentifier(out);
+    job.monitor.PumpHook = [&] {
+        if (job.monitor.ProgressRangeSeen == 0 || job.monitor.ProgressSteps != 0) {
+            return;
+        }
+        job.monitor.PumpHook = nullptr;
+        const std::string check = "RecordId <> " + std::to_string(Refused);
+        if (GetParam() == Database::Postgres) {
+            job.Execute("ALTER TABLE " + table + " ADD CONSTRAINT refuse_one CHECK (" + check + ")");
+        } else {
+            job.Execute("CREATE TRIGGER refuse_one BEFORE INSERT ON " + table + " WHEN NOT (NEW." + check +
+                        ") BEGIN SELECT RAISE(ABORT, 'record refused'); END");
+        }
+    };
+
+    EXPECT_FALSE(job.Run());
+
+    const auto& m = job.monitor.Messages;
+    const auto at = std::find(m.begin(), m.end(), "The database did not allow the addition of a record.");
+    ASSERT_NE(at, m.end()) << ::testing::PrintToString(m);
+    ASSERT_GE(m.end() - at, 6);
+    EXPECT_EQ(at[1], "Here is the error message that it returned:");
+    EXPECT_EQ(at[4], "");
+    EXPECT_EQ(at[5], "The batch job was aborted before having completed.");
+    EXPECT_EQ(std::count(m.begin(), m.end(), "Here is the error message that it returned:"), 1);
+    std::vector<Row> accepted;
+    std::vector<Row> rejected;
+    for (int i = 1; i < Refused; ++i) {
+        (i % 7 == 0 ? rejected : accepted).push_back({std::to_string(i)});
+    }
+    EXPECT_EQ(job.Query("SELECT RecordId FROM " + table + " ORDER BY RecordId"), accepted);
+    EXPECT_EQ(job.Query("SELECT \"BadRecordId\" FROM " + odbc::QuoteIdentifier(err) + " ORDER BY 1"),
+              rejected);
+}
+
 // An input column named like one of the error table's own columns (as the database compares names) keeps
 // its values under a name of its own; the job runs instead of failing at the creation of the error table.
 TEST_P(RunOnDatabasesTest, InputColumnsNamedLikeTheErrorTablesOwnAreRenamed) {
@@ -262,7 +318,7 @@ TEST_P(RunOnDatabasesTest, InputColumnsNamedLikeTheErrorTablesOwnAreRenamed) {
     }
     // SQLite compares names without regard to case, PostgreSQL's quoted names keep it.
     const std::vector<std::string> expected =
-        GetParam() == Database::Sqlite
+        GetParam() != Database::Postgres
             ? std::vector<std::string>{"GRC",         "ReasonCode",        "BadRecordId", "street",
                                        "Input_grc_2", "Input_BadRecordId", "Input_GRC"}
             : std::vector<std::string>{"GRC", "ReasonCode",        "BadRecordId", "street",
@@ -290,7 +346,7 @@ TEST_P(RunOnDatabasesTest, AJobThatCannotRunDropsNothing) {
     };
     std::vector<Case> cases = {{out, "are one and the same; each needs its own table."},
                                {input, "is the input table"}};
-    if (GetParam() == Database::Sqlite) {
+    if (GetParam() != Database::Postgres) {
         // SQLite takes names that differ only in case for the same table.
         std::string upper = out;
         for (char& c : upper) {
@@ -313,8 +369,17 @@ TEST_P(RunOnDatabasesTest, AJobThatCannotRunDropsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, RunOnDatabasesTest,
-                         ::testing::Values(Database::Sqlite, Database::Postgres), [](const auto& info) {
-                             return info.param == Database::Sqlite ? "Sqlite" : "Postgres";
+                         ::testing::Values(Database::Sqlite, Database::SqliteWal, Database::Postgres),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Database::Sqlite:
+                                 return "Sqlite";
+                             case Database::SqliteWal:
+                                 return "SqliteWal";
+                             case Database::Postgres:
+                                 break;
+                             }
+                             return "Postgres";
                          });
 
 } // namespace
