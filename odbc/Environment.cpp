@@ -4,10 +4,29 @@
 #include "odbc/Diagnostic.h"
 
 #include <sqlext.h>
+#include <sqlite3.h>
+
+#include <mutex>
 
 namespace qeltraq::odbc {
 
+namespace {
+
+// The embedded database's driver runs SQLite inside this process, with SQLite's default of keeping memory
+// statistics: every allocation of every connection then takes one lock of the whole process. Nothing here
+// reads those statistics, and the lock costs a sixth of a job's time on one thread and more when a job
+// reads on one connection while it writes on another. They can only be turned off before SQLite starts,
+// so this runs with the first environment, before any connection; later it would change nothing (SQLite
+// refuses the setting once started, and that refusal is harmless).
+void TuneEmbeddedDatabase() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+} // namespace
+
 Environment::Environment() {
+    TuneEmbeddedDatabase();
     SQLHANDLE handle = SQL_NULL_HANDLE;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle))) {
         throw DatabaseError("The ODBC driver manager did not allocate an environment.");
