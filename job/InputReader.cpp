@@ -74,6 +74,34 @@ std::string JournalMode(const odbc::Connection& connection) {
     return Lower(mode);
 }
 
+// True when TABLE, as the job's PostgreSQL connection finds it, is an ordinary table of the database (not
+// a temporary one of this session); false also when that cannot be asked.
+bool IsPermanentPostgresTable(const odbc::Connection& connection, const std::string& table) {
+    odbc::Diagnostic diag;
+    odbc::PreparedStatement query;
+    if (!query.Prepare(connection,
+                       "SELECT c.relpersistence FROM pg_catalog.pg_class c WHERE c.oid = "
+                       "pg_catalog.to_regclass(?)",
+                       diag)) {
+        return false;
+    }
+    // Bound by hand: the result is read here, and PreparedStatement closes the cursor of a query.
+    SQLHSTMT statement = query.Get();
+    std::string name = odbc::QuoteIdentifier(table);
+    SQLLEN indicator = static_cast<SQLLEN>(name.size());
+    if (!odbc::Succeeded(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                          std::max<SQLULEN>(name.size(), 1), 0, name.data(),
+                                          static_cast<SQLLEN>(name.size()), &indicator)) ||
+        !odbc::Succeeded(SQLExecute(statement)) || !odbc::Succeeded(SQLFetch(statement))) {
+        return false;
+    }
+    std::string persistence;
+    bool isNull = false;
+    const bool read = odbc::GetText(statement, 1, persistence, isNull, diag);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    return read && !isNull && persistence == "p";
+}
+
 } // namespace
 
 bool IsSqliteDriver(const odbc::Connection& connection) {
@@ -92,6 +120,9 @@ InputReader::Opened InputReader::Open(const odbc::Connection& connection, const 
     onRow_ = false;
     columns_ = columns;
     if (IsSqliteDriver(connection) && OpenPaged(connection, table)) {
+        return Opened::Yes;
+    }
+    if (OpenOnSecondPostgresConnection(connection, table)) {
         return Opened::Yes;
     }
     statement_ = connection.NewStatement(diag);
@@ -178,6 +209,38 @@ const odbc::Connection& InputReader::PageConnection(const odbc::Connection& conn
         return connection;
     }
     return *own_;
+}
+
+bool InputReader::OpenOnSecondPostgresConnection(const odbc::Connection& connection,
+                                                 const std::string& table) {
+    own_.reset();
+    // A temporary table belongs to the job's session alone.
+    if (connection.PostgresConnInfo().empty() || !IsPermanentPostgresTable(connection, table)) {
+        return false;
+    }
+    odbc::Diagnostic ignored;
+    try {
+        environment_ = std::make_unique<odbc::Environment>();
+        own_ = std::make_unique<odbc::Connection>(*environment_);
+    } catch (const odbc::DatabaseError&) {
+        own_.reset();
+        return false;
+    }
+    if (!own_->OpenLike(connection, ignored)) {
+        own_.reset();
+        return false;
+    }
+    statement_ = own_->NewStatement(ignored);
+    if (statement_) {
+        statement_.RequestStaticCursor();
+        if (statement_.ExecuteDirect("SELECT * FROM " + odbc::QuoteIdentifier(table), ignored)) {
+            return true;
+        }
+    }
+    // The job's own connection reads instead, and reports what fails there.
+    statement_.Release();
+    own_.reset();
+    return false;
 }
 
 bool InputReader::ExecutePage(odbc::Diagnostic& diag) {

@@ -3,7 +3,9 @@
 //
 // The run asks for a static cursor on "SELECT * FROM" the table. Drivers differ in what that costs:
 //   - psqlODBC copies the whole result into memory unless the connection reads through a server cursor
-//     (UseDeclareFetch, which the connection turns on for this driver): then it streams;
+//     (UseDeclareFetch, which the connection turns on for this driver): then it streams. The rows of a
+//     table other than a temporary one are read on a second connection, so that the job's connection is
+//     free for the writes on a thread of their own;
 //   - the SQLite3 driver copies the whole result into memory as soon as another statement runs on the
 //     connection, whatever the cursor type, and the run writes on the same connection. For this driver the
 //     rows are read in pages in the order of the table's row ids, which is the order of the plain SELECT,
@@ -41,6 +43,8 @@ class InputReader {
 
   private:
     bool OpenPaged(const odbc::Connection& connection, const std::string& table);
+    // On psqlODBC: the rows are read on a second connection, unless the table is the session's own.
+    bool OpenOnSecondPostgresConnection(const odbc::Connection& connection, const std::string& table);
     // The connection the pages are read on: a second one where the database allows it, else CONNECTION.
     const odbc::Connection& PageConnection(const odbc::Connection& connection, const std::string& table);
     bool ExecutePage(odbc::Diagnostic& diag);

@@ -11,8 +11,9 @@
 //   copy       PostgreSQL only: the input copied out and rows of the job's width copied in with COPY through
 //              libpq: what the server itself can take
 //
-// Each measurement runs in a child process of its own, so that its peak memory is its own. Peak memory is
-// also measured for the 12-field job at a second, larger size.
+// Each measurement runs in a child process of its own, so that its peak memory is its own, and is the fastest
+// of three runs (--repeat), taken in turn with the other runs of its group. Peak memory is also measured for
+// the 12-field job at a second, larger size.
 //
 //   batch_job_bench                              100,000 rows; peak memory at 100,000 and 1,000,000
 //   batch_job_bench --rows N --memory M          other sizes (M 0: no memory runs)
@@ -31,6 +32,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -376,6 +378,15 @@ struct Measure {
     long PeakKb = 0;
 };
 
+// The fastest of the runs so far, with the largest peak memory: single runs on a shared machine vary by a
+// tenth or more, the fastest is the one least disturbed.
+void KeepBest(Measure& best, const Measure& run) {
+    if (best.Seconds == 0 || run.Seconds < best.Seconds) {
+        best.Seconds = run.Seconds;
+    }
+    best.PeakKb = std::max(best.PeakKb, run.PeakKb);
+}
+
 Measure RunChild(const std::string& self, const std::string& mode, const std::string& conn,
                  const std::string& directory) {
     const std::string command = "'" + self + "' --child " + mode + " '" + conn + "' '" + directory + "'";
@@ -498,6 +509,7 @@ int main(int argc, char** argv) {
         }
         long long rows = 100000;
         long long memoryRows = 1000000;
+        int repeat = 3;
         std::string pg;
         bool withPg = true;
         for (int i = 1; i < argc; ++i) {
@@ -508,11 +520,14 @@ int main(int argc, char** argv) {
                 memoryRows = std::atoll(argv[++i]);
             } else if (arg == "--pg" && i + 1 < argc) {
                 pg = argv[++i];
+            } else if (arg == "--repeat" && i + 1 < argc) {
+                repeat = std::max(1, std::atoi(argv[++i]));
             } else if (arg == "--no-pg") {
                 withPg = false;
             } else {
-                std::fprintf(stderr,
-                             "usage: batch_job_bench [--rows N] [--memory N] [--pg CONN | --no-pg]\n");
+                std::fprintf(
+                    stderr,
+                    "usage: batch_job_bench [--rows N] [--memory N] [--repeat N] [--pg CONN | --no-pg]\n");
                 return 2;
             }
         }
@@ -546,17 +561,22 @@ int main(int argc, char** argv) {
         // path.
         for (const char* width : {"", "-wide"}) {
             std::map<std::string, Measure> m;
-            for (const std::string mode : {"floor-1", "floor-64", "job"}) {
-                MakeInput(file, rows, "");
-                m[mode] = RunChild(self, mode + width, sqlite, workDir.string());
+            for (int run = 0; run < repeat; ++run) {
+                for (const std::string mode : {"floor-1", "floor-64", "job"}) {
+                    MakeInput(file, rows, "");
+                    KeepBest(m[mode], RunChild(self, mode + width, sqlite, workDir.string()));
+                }
             }
             const double floor = std::min(m["floor-1"].Seconds, m["floor-64"].Seconds);
             for (const std::string mode : {"floor-1", "floor-64", "job"}) {
                 PrintLine("SQLite", rows, mode + width, m[mode], floor, 0, "");
             }
         }
-        MakeInput(file, rows, "");
-        const Measure text = RunChild(self, "text", sqlite, workDir.string());
+        Measure text;
+        for (int run = 0; run < repeat; ++run) {
+            MakeInput(file, rows, "");
+            KeepBest(text, RunChild(self, "text", sqlite, workDir.string()));
+        }
         PrintLine("SQLite", rows, "text", text, 0, 0, "");
         // The job followed by the processing page's read-back of its located rows for the results picture:
         // the job itself does nothing for the picture, the read-back comes after it.
@@ -567,9 +587,11 @@ int main(int argc, char** argv) {
         if (!pg.empty()) {
             for (const char* width : {"", "-wide"}) {
                 std::map<std::string, Measure> m;
-                for (const std::string mode : {"copy", "floor-1", "floor-64", "job"}) {
-                    ClearOutputs(pg);
-                    m[mode] = RunChild(self, mode + width, pg, workDir.string());
+                for (int run = 0; run < repeat; ++run) {
+                    for (const std::string mode : {"copy", "floor-1", "floor-64", "job"}) {
+                        ClearOutputs(pg);
+                        KeepBest(m[mode], RunChild(self, mode + width, pg, workDir.string()));
+                    }
                 }
                 const double floor = std::min(m["floor-1"].Seconds, m["floor-64"].Seconds);
                 for (const std::string mode : {"copy", "floor-1", "floor-64", "job"}) {
