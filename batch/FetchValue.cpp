@@ -4,9 +4,7 @@
 #include "sinks/SqlValue.h"
 
 #include <charconv>
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -85,8 +83,8 @@ void ReadInteger(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
     std::int64_t value = 0;
     if (ParseInteger(text, value)) {
         char number[32];
-        std::snprintf(number, sizeof number, "%" PRId64, value);
-        text = number;
+        const std::to_chars_result written = std::to_chars(number, number + sizeof number, value);
+        text.assign(number, written.ptr);
     }
 }
 
@@ -139,11 +137,14 @@ std::string FloatText(double value) {
     if (std::isnan(value)) {
         return "nan";
     }
+    // Six decimals as printf's "%f" writes them (to_chars with a precision is that form, without the
+    // cost of printf's machinery on every value).
     char number[400];
-    std::snprintf(number, sizeof number, "%f", value);
+    const auto fixed = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6);
     double back = 0;
-    if (ParseDouble(number, back) && back == value && std::signbit(back) == std::signbit(value)) {
-        return number;
+    if (fixed.ec == std::errc{} && ParseDouble(std::string_view(number, fixed.ptr), back) && back == value &&
+        std::signbit(back) == std::signbit(value)) {
+        return std::string(number, fixed.ptr);
     }
     const auto [end, error] = std::to_chars(number, number + sizeof number, value);
     return error == std::errc{} ? std::string(number, end) : std::string("nan");

@@ -134,5 +134,60 @@ INSTANTIATE_TEST_SUITE_P(
              false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Where the rows are read: on a second connection only where the database lets a reader and a writer go on
+// side by side (WAL), and only for a table that a second connection sees the same; the rows are the same.
+struct PlaceCase {
+    const char* Name;
+    bool InMemory;
+    const char* Options;
+    const char* Create;
+    bool Paged;
+    bool OwnConnection;
+};
+
+class ReadingConnectionTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ReadingConnectionTest, ReadsOnASecondConnectionOnlyWhereItSeesTheSameRows) {
+    const PlaceCase& c = GetParam();
+    TempDir dir;
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    odbc::Diagnostic diag;
+    const std::string conn = c.InMemory ? std::string("Driver=SQLite3;Database=:memory:")
+                                        : SqliteConnectionString(dir.File("place.sqlite")) + c.Options;
+    ASSERT_TRUE(connection.Open(conn, diag)) << diag.Message;
+    connection.Execute(std::string(c.Create) + " \"T\" (\"a\" TEXT, \"b\" INTEGER)");
+    connection.Execute("INSERT INTO \"T\" VALUES ('x', 1), ('y', 2), ('z', 3)");
+    const std::vector<Row> expected = QueryRows(connection, "SELECT * FROM \"T\"");
+    // As in a run: the job's connection holds its writes in groups.
+    odbc::TransactionGroup group(connection);
+
+    InputReader reader;
+    ASSERT_EQ(reader.Open(connection, "T", 2, diag), InputReader::Opened::Yes) << diag.Message;
+    EXPECT_EQ(reader.Paged(), c.Paged);
+    EXPECT_EQ(reader.OwnConnection(), c.OwnConnection);
+    std::vector<Row> rows;
+    while (reader.Fetch(diag)) {
+        Row row;
+        for (SQLUSMALLINT column = 1; column <= 2; ++column) {
+            std::string value;
+            bool isNull = false;
+            ASSERT_TRUE(odbc::GetText(reader.Get(), column, value, isNull, diag));
+            row.push_back(value);
+        }
+        rows.push_back(row);
+    }
+    EXPECT_EQ(rows, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ReadingConnectionTest,
+    ::testing::Values(PlaceCase{"RollbackJournal", false, "", "CREATE TABLE", true, false},
+                      PlaceCase{"Wal", false, ";JournalMode=WAL", "CREATE TABLE", true, true},
+                      PlaceCase{"WalTemporaryTable", false, ";JournalMode=WAL", "CREATE TEMP TABLE", false,
+                                false},
+                      PlaceCase{"InMemory", true, "", "CREATE TABLE", true, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 } // namespace
 } // namespace qeltraq::test
