@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace qeltraq {
 
@@ -177,8 +178,13 @@ void JobRun::ReadRows() {
     std::optional<WriteWorker> worker;
     std::optional<WorkerInUse> inUse;
     if (reader.OwnConnection() && !run_.TextMode()) {
-        worker.emplace();
-        inUse.emplace(run_, *worker);
+        try {
+            worker.emplace();
+            inUse.emplace(run_, *worker);
+        } catch (const std::system_error&) {
+            // No thread to be had: the rows are written here, between the reads, as everywhere else.
+            worker.reset();
+        }
     }
     const ColumnTypes& types = run_.InputColumnTypes();
     Row row(types.size());
