@@ -38,68 +38,24 @@ std::string RowIdName(const odbc::Connection& connection, const std::string& tab
 // True for an ordinary table of the main database: views, virtual tables and temporary tables either have no
 // row ids or ids of their own kind, and are read with the one SELECT.
 bool IsOrdinaryTable(const odbc::Connection& connection, const std::string& table) {
-    odbc::Diagnostic diag;
-    odbc::PreparedStatement query;
-    if (!query.Prepare(connection,
-                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? AND "
-                       "sql NOT LIKE 'CREATE VIRTUAL%'",
-                       diag)) {
-        return false;
-    }
-    // Bound by hand: the result is read here, and PreparedStatement closes the cursor of a query.
-    SQLHSTMT statement = query.Get();
-    SQLLEN indicator = static_cast<SQLLEN>(table.size());
-    std::string text = table;
-    if (!odbc::Succeeded(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                          std::max<SQLULEN>(text.size(), 1), 0, text.data(),
-                                          static_cast<SQLLEN>(text.size()), &indicator)) ||
-        !odbc::Succeeded(SQLExecute(statement)) || !odbc::Succeeded(SQLFetch(statement))) {
-        return false;
-    }
-    SQLINTEGER found = 0;
-    SQLLEN foundIndicator = 0;
-    return odbc::Succeeded(SQLGetData(statement, 1, SQL_C_SLONG, &found, 0, &foundIndicator)) && found == 1;
+    return odbc::QueryValue(connection,
+                            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? AND "
+                            "sql NOT LIKE 'CREATE VIRTUAL%'",
+                            table) == "1";
 }
 
 // The database's journal mode in lower case ("wal", "delete", ...), empty when it cannot be read.
 std::string JournalMode(const odbc::Connection& connection) {
-    odbc::Diagnostic diag;
-    odbc::Statement statement = connection.NewStatement(diag);
-    std::string mode;
-    bool isNull = false;
-    if (!statement || !statement.ExecuteDirect("PRAGMA journal_mode", diag) || !statement.Fetch(diag) ||
-        !odbc::GetText(statement.Get(), 1, mode, isNull, diag)) {
-        return {};
-    }
-    return Lower(mode);
+    return Lower(odbc::QueryValue(connection, "PRAGMA journal_mode").value_or(""));
 }
 
 // True when TABLE, as the job's PostgreSQL connection finds it, is an ordinary table of the database (not
 // a temporary one of this session); false also when that cannot be asked.
 bool IsPermanentPostgresTable(const odbc::Connection& connection, const std::string& table) {
-    odbc::Diagnostic diag;
-    odbc::PreparedStatement query;
-    if (!query.Prepare(connection,
-                       "SELECT c.relpersistence FROM pg_catalog.pg_class c WHERE c.oid = "
-                       "pg_catalog.to_regclass(?)",
-                       diag)) {
-        return false;
-    }
-    // Bound by hand: the result is read here, and PreparedStatement closes the cursor of a query.
-    SQLHSTMT statement = query.Get();
-    std::string name = odbc::QuoteIdentifier(table);
-    SQLLEN indicator = static_cast<SQLLEN>(name.size());
-    if (!odbc::Succeeded(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                          std::max<SQLULEN>(name.size(), 1), 0, name.data(),
-                                          static_cast<SQLLEN>(name.size()), &indicator)) ||
-        !odbc::Succeeded(SQLExecute(statement)) || !odbc::Succeeded(SQLFetch(statement))) {
-        return false;
-    }
-    std::string persistence;
-    bool isNull = false;
-    const bool read = odbc::GetText(statement, 1, persistence, isNull, diag);
-    SQLFreeStmt(statement, SQL_CLOSE);
-    return read && !isNull && persistence == "p";
+    return odbc::QueryValue(connection,
+                            "SELECT c.relpersistence FROM pg_catalog.pg_class c WHERE c.oid = "
+                            "pg_catalog.to_regclass(?)",
+                            odbc::QuoteIdentifier(table)) == "p";
 }
 
 } // namespace

@@ -146,4 +146,29 @@ bool ListColumns(const Connection& connection, const std::string& table, std::ve
     return true;
 }
 
+std::optional<std::string> QueryValue(const Connection& connection, const std::string& sql,
+                                      std::optional<std::string> parameter) {
+    Diagnostic diag;
+    Statement statement = connection.NewStatement(diag);
+    if (!statement) {
+        return std::nullopt;
+    }
+    SQLHSTMT handle = statement.Get();
+    SQLLEN indicator = parameter ? static_cast<SQLLEN>(parameter->size()) : 0;
+    if (!Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) ||
+        (parameter &&
+         !Succeeded(SQLBindParameter(handle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                     std::max<SQLULEN>(parameter->size(), 1), 0, parameter->data(),
+                                     static_cast<SQLLEN>(parameter->size()), &indicator))) ||
+        !Succeeded(SQLExecute(handle)) || !statement.Fetch(diag)) {
+        return std::nullopt;
+    }
+    std::string value;
+    bool isNull = false;
+    if (!GetText(handle, 1, value, isNull, diag) || isNull) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace qeltraq::odbc

@@ -35,4 +35,9 @@ struct ColumnInfo {
 bool ListColumns(const Connection& connection, const std::string& table, std::vector<ColumnInfo>& columns,
                  Diagnostic& diag);
 
+// The first column of the first row of the query SQL, as text, run with PARAMETER bound to its one '?' when
+// there is one; nothing when the query fails, finds no row, or the value is NULL.
+std::optional<std::string> QueryValue(const Connection& connection, const std::string& sql,
+                                      std::optional<std::string> parameter = std::nullopt);
+
 } // namespace qeltraq::odbc

@@ -21,15 +21,7 @@ namespace {
 // The client encoding of the ODBC connection's session, so that COPY reads the bytes the way psqlODBC sends
 // them; empty when it cannot be asked.
 std::string ClientEncoding(const odbc::Connection& connection) {
-    odbc::Diagnostic diag;
-    odbc::Statement statement = connection.NewStatement(diag);
-    std::string encoding;
-    bool isNull = false;
-    if (!statement || !statement.ExecuteDirect("SHOW client_encoding", diag) || !statement.Fetch(diag) ||
-        !odbc::GetText(statement.Get(), 1, encoding, isNull, diag)) {
-        return {};
-    }
-    return encoding;
+    return odbc::QueryValue(connection, "SHOW client_encoding").value_or("");
 }
 
 } // namespace
