@@ -4,6 +4,7 @@
 #include "job/SinkRules.h"
 
 #include "batch/FetchValue.h"
+#include "batch/ReadAhead.h"
 #include "batch/WriteWorker.h"
 #include "job/InputReader.h"
 #include "odbc/Odbc.h"
@@ -187,19 +188,44 @@ void JobRun::ReadRows() {
         }
     }
     const ColumnTypes& types = run_.InputColumnTypes();
-    Row row(types.size());
-    std::uint32_t recordId = 1;
-    for (;;) {
-        run_.CheckCancel();
-        // A failing fetch ends the rows like their end.
-        if (!reader.Fetch(diag)) {
-            return;
+    // The next row into ROW; false at the end of the rows (a failing fetch ends them like their end).
+    const auto readRow = [&reader, &types](Row& row) {
+        odbc::Diagnostic ignored;
+        if (!reader.Fetch(ignored)) {
+            return false;
         }
+        row.resize(types.size());
         for (std::size_t i = 0; i < types.size(); ++i) {
             FetchValue(reader.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
         }
+        return true;
+    };
+    // And the rows themselves are read ahead on a third thread, which alone uses the reader's connection:
+    // on PostgreSQL, where converting the values costs as much as the engine calls, this thread then only
+    // calls the engine and keeps the rows.
+    std::optional<ReadAhead> ahead;
+    if (worker) {
+        try {
+            ahead.emplace(readRow);
+        } catch (const std::system_error&) {
+            // Read here instead.
+        }
+    }
+    Row own(types.size());
+    std::uint32_t recordId = 1;
+    for (;;) {
+        run_.CheckCancel();
+        const Row* row = &own;
+        if (ahead) {
+            row = ahead->Next();
+            if (row == nullptr) {
+                return;
+            }
+        } else if (!readRow(own)) {
+            return;
+        }
         ++outcome_.RowsProcessed;
-        const bool accepted = engine_.ProcessRecord(run_, row, recordId);
+        const bool accepted = engine_.ProcessRecord(run_, *row, recordId);
         CountCodes(accepted);
         if (!accepted) {
             ++outcome_.RowsRejected;
