@@ -12,7 +12,7 @@
 // in the run's order; at the first row that is refused, the group is rolled back once more, the rows before
 // it are written again and committed, and the refused row is reported as a single INSERT would have been.
 // So every row before a refused one stays, on every driver, and a crash loses at most the open group and
-// the one on its way.
+// the groups on their way.
 //
 // On PostgreSQL a group goes to the server with COPY on a libpq connection of the same user, in one
 // transaction; when that fails for any reason it is given up and the group is written through ODBC as
