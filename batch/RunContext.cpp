@@ -60,7 +60,7 @@ void RunContext::WriteRow(TableInsert& table, std::span<const odbc::Parameter> v
 }
 
 void RunContext::FlushWrites() {
-    if (writes_ && writes_->HasWork()) {
+    if (writes_) {
         writes_->FlushAndWait();
     }
 }

@@ -142,6 +142,20 @@ bool InputReader::OpenPaged(const odbc::Connection& connection, const std::strin
     return true;
 }
 
+bool InputReader::OpenOwnConnection(const odbc::Connection& connection) {
+    odbc::Diagnostic ignored;
+    try {
+        environment_ = std::make_unique<odbc::Environment>();
+        own_ = std::make_unique<odbc::Connection>(*environment_);
+        if (own_->OpenLike(connection, ignored)) {
+            return true;
+        }
+    } catch (const odbc::DatabaseError&) {
+    }
+    own_.reset();
+    return false;
+}
+
 const odbc::Connection& InputReader::PageConnection(const odbc::Connection& connection,
                                                     const std::string& table) {
     own_.reset();
@@ -149,18 +163,9 @@ const odbc::Connection& InputReader::PageConnection(const odbc::Connection& conn
     if (JournalMode(connection) != "wal") {
         return connection;
     }
-    try {
-        environment_ = std::make_unique<odbc::Environment>();
-        own_ = std::make_unique<odbc::Connection>(*environment_);
-    } catch (const odbc::DatabaseError&) {
-        own_.reset();
-        return connection;
-    }
-    odbc::Diagnostic ignored;
     // An in-memory database, or a table of the connection's own (attached or temporary), is not seen the
     // same way from a second connection: those are read on the job's connection.
-    if (!own_->OpenLike(connection, ignored) || JournalMode(*own_) != "wal" ||
-        !IsOrdinaryTable(*own_, table)) {
+    if (!OpenOwnConnection(connection) || JournalMode(*own_) != "wal" || !IsOrdinaryTable(*own_, table)) {
         own_.reset();
         return connection;
     }
@@ -174,18 +179,10 @@ bool InputReader::OpenOnSecondPostgresConnection(const odbc::Connection& connect
     if (connection.PostgresConnInfo().empty() || !IsPermanentPostgresTable(connection, table)) {
         return false;
     }
+    if (!OpenOwnConnection(connection)) {
+        return false;
+    }
     odbc::Diagnostic ignored;
-    try {
-        environment_ = std::make_unique<odbc::Environment>();
-        own_ = std::make_unique<odbc::Connection>(*environment_);
-    } catch (const odbc::DatabaseError&) {
-        own_.reset();
-        return false;
-    }
-    if (!own_->OpenLike(connection, ignored)) {
-        own_.reset();
-        return false;
-    }
     statement_ = own_->NewStatement(ignored);
     if (statement_) {
         statement_.RequestStaticCursor();

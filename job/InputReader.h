@@ -43,6 +43,8 @@ class InputReader {
 
   private:
     bool OpenPaged(const odbc::Connection& connection, const std::string& table);
+    // Opens own_ to CONNECTION's database; false (and no own_) when it cannot be had.
+    bool OpenOwnConnection(const odbc::Connection& connection);
     // On psqlODBC: the rows are read on a second connection, unless the table is the session's own.
     bool OpenOnSecondPostgresConnection(const odbc::Connection& connection, const std::string& table);
     // The connection the pages are read on: a second one where the database allows it, else CONNECTION.

@@ -60,7 +60,6 @@ void WriteGroup::Flush() {
     if (worker != nullptr) {
         // A slot is free once at most one other group is on its way.
         worker->WaitUntilPending(TableInsert::Slots - 1);
-        onTheirWay_ = std::min<std::size_t>(onTheirWay_, TableInsert::Slots - 1);
     }
     ReportFailure();
     if (kept_.empty()) {
@@ -77,7 +76,6 @@ void WriteGroup::Flush() {
     kept_.clear();
     tables_.clear();
     if (worker != nullptr) {
-        ++onTheirWay_;
         worker->Post([this, slot] { Send(slot); });
         return;
     }
@@ -90,7 +88,6 @@ void WriteGroup::FlushAndWait() {
     if (WriteWorker* worker = run_.Worker(); worker != nullptr) {
         worker->Wait();
     }
-    onTheirWay_ = 0;
     ReportFailure();
 }
 
@@ -102,7 +99,6 @@ void WriteGroup::ReportFailure() {
     if (WriteWorker* worker = run_.Worker(); worker != nullptr) {
         worker->Wait();
     }
-    onTheirWay_ = 0;
     failed_ = false;
     // The rows kept since the failed group are never written; the report comes before anything else.
     for (TableInsert* table : tables_) {

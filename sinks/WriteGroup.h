@@ -49,8 +49,6 @@ class WriteGroup {
     void Flush();
     // Flush, then waits for the group: every row kept so far is committed, or its refusal reported.
     void FlushAndWait();
-    // True while rows are kept or a group handed over has not been waited for.
-    bool HasWork() const { return !kept_.empty() || onTheirWay_ > 0; }
     // Flushes when the group's first row is a second old, also while no row is being added.
     void FlushIfDue() {
         if (Due()) {
@@ -102,8 +100,7 @@ class WriteGroup {
     std::vector<KeptRow> kept_;
     std::vector<TableInsert*> tables_;
     std::chrono::steady_clock::time_point firstKept_;
-    // Groups handed over and not yet waited for, and the slot of the next one.
-    std::size_t onTheirWay_ = 0;
+    // The slot of the next group handed over.
     std::size_t nextSlot_ = 0;
     // The sending side.
     odbc::TransactionGroup transaction_;
