@@ -46,16 +46,13 @@ void PrintPreview(const std::vector<PreviewRow>& rows, const std::vector<odbc::C
 } // namespace
 
 int CheckCommand(const RunOptions& options, std::size_t rows, std::ostream& out, std::ostream& err) {
-    Configuration config;
-    OutputConfiguration output;
-    odbc::Environment environment;
-    odbc::Connection connection(environment);
-    if (!OpenJob(options.Tqi, options.Tqo, options.Connect, connection, config, output, err)) {
+    OpenedJob opened;
+    if (!OpenJob(options.Tqi, options.Tqo, options.Connect, opened, err)) {
         return 2;
     }
-
-    FixedPrompter prompter;
-    Job job(connection, config, output, prompter);
+    Job& job = *opened.Made;
+    const Configuration& config = opened.Config;
+    const OutputConfiguration& output = opened.Output;
     const JobCheck check = job.Check(true, options.Tqo);
     for (const std::string& warning : check.Warnings) {
         err << "Warning: " << warning << "\n";

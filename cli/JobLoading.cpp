@@ -104,16 +104,19 @@ bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Co
 }
 
 bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& connectionString,
-             odbc::Connection& connection, Configuration& config, OutputConfiguration& output,
-             std::ostream& err) {
+             OpenedJob& opened, std::ostream& err) {
     const bool byName = NeedsConnectionToLoad(tqi, tqo);
-    if (!byName && !LoadJobFiles(tqi, tqo, nullptr, config, output, err)) {
+    if (!byName && !LoadJobFiles(tqi, tqo, nullptr, opened.Config, opened.Output, err)) {
         return false;
     }
-    if (!OpenConnection(connection, connectionString, err)) {
+    if (!OpenConnection(opened.Connection, connectionString, err)) {
         return false;
     }
-    return !byName || LoadJobFiles(tqi, tqo, &connection, config, output, err);
+    if (byName && !LoadJobFiles(tqi, tqo, &opened.Connection, opened.Config, opened.Output, err)) {
+        return false;
+    }
+    opened.Made.emplace(opened.Connection, opened.Config, opened.Output, opened.Prompter);
+    return true;
 }
 
 bool ReportCheck(const JobCheck& check, std::ostream& err) {

@@ -2,12 +2,14 @@
 // The job files of run and check: .TQI and .TQO as the wizard saves them, or their JSON forms (a name
 // ending in .json) with input columns and output fields given by name, resolved against the job's table.
 
+#include "batch/Prompter.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
 #include "job/Job.h"
 #include "odbc/Odbc.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace qeltraq::cli {
@@ -19,12 +21,22 @@ bool NeedsConnectionToLoad(const std::string& tqi, const std::string& tqo);
 bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Connection* connection,
                   Configuration& config, OutputConfiguration& output, std::ostream& err);
 
+// A job as run, check and rerun start it. It holds everything the job refers to, so it stays where it was
+// made.
+struct OpenedJob {
+    Configuration Config;
+    OutputConfiguration Output;
+    odbc::Environment Environment;
+    odbc::Connection Connection{Environment};
+    FixedPrompter Prompter;
+    std::optional<Job> Made;
+};
+
 // What run, check and rerun do first: the job files read (binary ones before connecting, so that a bad file
-// is named before a connection is tried; JSON ones after it, since their names need the table) and the
-// connection opened. False with one line on `err`.
+// is named before a connection is tried; JSON ones after it, since their names need the table), the
+// connection opened and the job made. False with one line on `err`.
 bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& connectionString,
-             odbc::Connection& connection, Configuration& config, OutputConfiguration& output,
-             std::ostream& err);
+             OpenedJob& opened, std::ostream& err);
 
 // Prints the check's warnings and, when the job cannot run, its first problem; true when it can run.
 bool ReportCheck(const JobCheck& check, std::ostream& err);

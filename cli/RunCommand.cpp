@@ -19,16 +19,12 @@ constexpr const char* Program = "qeltraq-batch: ";
 } // namespace
 
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
-    Configuration config;
-    OutputConfiguration output;
-    odbc::Environment environment;
-    odbc::Connection connection(environment);
-    if (!OpenJob(options.Tqi, options.Tqo, options.Connect, connection, config, output, err)) {
+    OpenedJob opened;
+    if (!OpenJob(options.Tqi, options.Tqo, options.Connect, opened, err)) {
         return 2;
     }
-
-    FixedPrompter prompter;
-    Job job(connection, config, output, prompter);
+    Job& job = *opened.Made;
+    const OutputConfiguration& output = opened.Output;
     const JobCheck check = job.Check(true, options.Tqo);
     if (!ReportCheck(check, err)) {
         return 2;
