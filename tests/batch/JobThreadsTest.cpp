@@ -3,6 +3,7 @@
 
 #include "engines/EngineFactory.h"
 #include "job/Job.h"
+#include "tests/batch/SharedDatabase.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/RecordingObserver.h"
 #include "tests/support/TestDatabases.h"
@@ -134,80 +135,20 @@ TEST(JobThreads, JobOnAWorkerThreadIsCancelledFromAnotherAndKeepsItsRows) {
 // Two jobs writing different tables of one database both complete, as two jobs one after the other would;
 // neither waits for the other's whole run nor gives up with "database is locked".
 TEST(JobThreads, TwoJobsOnOneDatabaseBothComplete) {
-    struct Case {
-        const char* Name;
-        std::string Connection; // empty: a SQLite file of the test's own with these options
-        std::string SqliteOptions;
-    };
-    std::vector<Case> cases = {{"SQLite WAL", "", ";JournalMode=WAL;SyncPragma=NORMAL"},
-                               {"SQLite rollback journal", "", ""}};
-    if (const auto postgres = PostgresConnectionString()) {
-        cases.push_back({"PostgreSQL", *postgres, ""});
-    }
-    for (const Case& c : cases) {
+    for (const SharedDatabase::Case& c : SharedDatabase::Cases()) {
         SCOPED_TRACE(c.Name);
-        TempDir dir;
-        const std::string conn = c.Connection.empty()
-                                     ? SqliteConnectionString(dir.File("shared.sqlite")) + c.SqliteOptions
-                                     : c.Connection;
-        const std::string input = UniqueName("Shared");
-        odbc::Environment environment;
-        odbc::Connection setup(environment);
-        odbc::Diagnostic diag;
-        ASSERT_TRUE(setup.Open(conn, diag)) << diag.Message;
-        setup.Execute("CREATE TABLE " + odbc::QuoteIdentifier(input) +
-                      " (House VARCHAR(10), Street VARCHAR(40), Boro VARCHAR(2))");
-        setup.Execute("INSERT INTO " + odbc::QuoteIdentifier(input) + " VALUES ('1', 'MAIN STREET', '1')");
-        for (int i = 0; i < 14; ++i) { // 16,384 rows
-            setup.Execute("INSERT INTO " + odbc::QuoteIdentifier(input) + " SELECT * FROM " +
-                          odbc::QuoteIdentifier(input));
-        }
-        struct Side {
-            explicit Side(const odbc::Environment& environment) : connection(environment) {}
-            odbc::Connection connection;
-            Configuration config;
-            OutputConfiguration output;
-            FixedPrompter prompter;
-            RecordingObserver observer;
-            JobOutcome outcome;
-        };
-        std::vector<std::unique_ptr<Side>> sides;
-        for (int n = 0; n < 2; ++n) {
-            auto side = std::make_unique<Side>(environment);
-            ASSERT_TRUE(side->connection.Open(conn, diag)) << diag.Message;
-            side->config.InputTableName = {input, 1};
-            side->config.FunctionId = {"F1E", 1};
-            side->config.F1StreetColumn = {1, 1};
-            side->config.F1BoroughColumn = {2, 1};
-            side->output.OutputType = output_type::Custom;
-            side->output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
-            side->output.OutputTableName = UniqueName("Out");
-            side->output.ErrorTableName = UniqueName("Err");
-            sides.push_back(std::move(side));
-        }
-        std::vector<std::thread> threads;
-        for (auto& side : sides) {
-            threads.emplace_back([&side] {
-                Job job(side->connection, side->config, side->output, side->prompter, &AcceptingEngine);
-                side->outcome = job.Run(side->observer, side->observer.Cancel);
-            });
-        }
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-        for (auto& side : sides) {
+        SharedDatabase database(c, 14); // 16,384 rows
+        database.AddSide();
+        database.AddSide();
+        database.OnThreads([](SharedDatabase::Side& side) {
+            Job job(side.connection, side.config, side.output, side.prompter, &AcceptingEngine);
+            side.outcome = job.Run(side.observer, side.observer.Cancel);
+        });
+        for (const auto& side : database.Sides) {
             EXPECT_EQ(side->outcome.End, JobEnd::Completed)
                 << ::testing::PrintToString(side->observer.Messages);
-            EXPECT_EQ(*QueryRows(setup, "SELECT COUNT(*) FROM " +
-                                            odbc::QuoteIdentifier(side->output.OutputTableName))
-                           .at(0)
-                           .at(0),
-                      "16384");
-            for (const std::string& table : {side->output.OutputTableName, side->output.ErrorTableName}) {
-                setup.Execute("DROP TABLE " + odbc::QuoteIdentifier(table));
-            }
+            EXPECT_EQ(database.Count(side->output.OutputTableName), "16384");
         }
-        setup.Execute("DROP TABLE " + odbc::QuoteIdentifier(input));
     }
 }
 

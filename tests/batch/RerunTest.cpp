@@ -4,6 +4,7 @@
 
 #include "job/JobRerun.h"
 #include "tests/batch/JobHarness.h"
+#include "tests/batch/SharedDatabase.h"
 #include "tests/support/TestDatabases.h"
 
 #include <gmock/gmock.h>
@@ -322,83 +323,24 @@ void AcceptingEngine(char* wa1, char*) {
 // Two re-runs on one database at once both complete: neither gives up with "database is locked" because
 // its transaction began with the read of a page.
 TEST(RerunThreads, TwoRerunsOnOneDatabaseBothComplete) {
-    struct Case {
-        const char* Name;
-        std::string Connection; // empty: a SQLite file of the test's own with these options
-        std::string SqliteOptions;
-    };
-    std::vector<Case> cases = {{"SQLite WAL", "", ";JournalMode=WAL;SyncPragma=NORMAL"},
-                               {"SQLite rollback journal", "", ""}};
-    if (const auto postgres = PostgresConnectionString()) {
-        cases.push_back({"PostgreSQL", *postgres, ""});
-    }
-    for (const Case& c : cases) {
+    for (const SharedDatabase::Case& c : SharedDatabase::Cases()) {
         SCOPED_TRACE(c.Name);
-        TempDir dir;
-        const std::string conn = c.Connection.empty()
-                                     ? SqliteConnectionString(dir.File("shared.sqlite")) + c.SqliteOptions
-                                     : c.Connection;
-        const std::string input = UniqueName("Shared");
-        odbc::Environment environment;
-        odbc::Connection setup(environment);
-        odbc::Diagnostic diag;
-        ASSERT_TRUE(setup.Open(conn, diag)) << diag.Message;
-        setup.Execute("CREATE TABLE " + odbc::QuoteIdentifier(input) +
-                      " (House VARCHAR(10), Street VARCHAR(40), Boro VARCHAR(2))");
-        setup.Execute("INSERT INTO " + odbc::QuoteIdentifier(input) + " VALUES ('1', 'MAIN STREET', '1')");
-        for (int i = 0; i < 12; ++i) { // 4,096 rows
-            setup.Execute("INSERT INTO " + odbc::QuoteIdentifier(input) + " SELECT * FROM " +
-                          odbc::QuoteIdentifier(input));
-        }
-        struct Side {
-            explicit Side(const odbc::Environment& environment) : connection(environment) {}
-            odbc::Connection connection;
-            Configuration config;
-            OutputConfiguration output;
-            FixedPrompter prompter;
-            RecordingObserver observer;
-            JobOutcome outcome;
-        };
-        std::vector<std::unique_ptr<Side>> sides;
+        SharedDatabase database(c, 12); // 4,096 rows
         for (int n = 0; n < 2; ++n) {
-            auto side = std::make_unique<Side>(environment);
-            ASSERT_TRUE(side->connection.Open(conn, diag)) << diag.Message;
-            side->config.InputTableName = {input, 1};
-            side->config.FunctionId = {"F1E", 1};
-            side->config.F1StreetColumn = {1, 1};
-            side->config.F1BoroughColumn = {2, 1};
-            side->output.OutputType = output_type::Custom;
-            side->output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
-            side->output.OutputTableName = UniqueName("Out");
-            side->output.ErrorTableName = UniqueName("Err");
-            Job job(side->connection, side->config, side->output, side->prompter, &RejectingEngine);
-            ASSERT_EQ(job.Run(side->observer, side->observer.Cancel).End, JobEnd::Completed);
-            sides.push_back(std::move(side));
+            SharedDatabase::Side& side = database.AddSide();
+            Job job(side.connection, side.config, side.output, side.prompter, &RejectingEngine);
+            ASSERT_EQ(job.Run(side.observer, side.observer.Cancel).End, JobEnd::Completed);
         }
-        std::vector<std::thread> threads;
-        for (auto& side : sides) {
-            threads.emplace_back([&side] {
-                Job job(side->connection, side->config, side->output, side->prompter, &AcceptingEngine);
-                side->outcome = job.Rerun(side->observer, side->observer.Cancel);
-            });
-        }
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-        for (auto& side : sides) {
+        database.OnThreads([](SharedDatabase::Side& side) {
+            Job job(side.connection, side.config, side.output, side.prompter, &AcceptingEngine);
+            side.outcome = job.Rerun(side.observer, side.observer.Cancel);
+        });
+        for (const auto& side : database.Sides) {
             EXPECT_EQ(side->outcome.End, JobEnd::Completed)
                 << ::testing::PrintToString(side->observer.Messages);
-            EXPECT_EQ(QueryRows(setup, "SELECT COUNT(*) FROM " +
-                                           odbc::QuoteIdentifier(side->output.OutputTableName)),
-                      (std::vector<Row>{{"4096"}}));
-            EXPECT_EQ(QueryRows(setup,
-                                "SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(side->output.ErrorTableName)),
-                      (std::vector<Row>{{"0"}}));
-            for (const std::string& table : {side->output.OutputTableName, side->output.ErrorTableName}) {
-                setup.Execute("DROP TABLE " + odbc::QuoteIdentifier(table));
-            }
+            EXPECT_EQ(database.Count(side->output.OutputTableName), "4096");
+            EXPECT_EQ(database.Count(side->output.ErrorTableName), "0");
         }
-        setup.Execute("DROP TABLE " + odbc::QuoteIdentifier(input));
     }
 }
 
