@@ -7,11 +7,16 @@
 
 namespace qeltraq::odbc {
 
-bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag) {
+namespace {
+
+// Reads the whole value of COLUMN as C_TYPE, in parts: TERMINATOR is the room the driver keeps at the end
+// of each part (1 for the NUL of character data, 0 for binary data). The first part goes into a buffer of
+// its own (growing the string for it would first fill it with zeros, on every value); when the driver tells
+// the full length, the rest is read in one go.
+bool ReadInParts(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std::size_t terminator,
+                 std::string& value, bool& isNull, Diagnostic& diag) {
     value.clear();
     isNull = false;
-    // The first read guesses, into a buffer of its own (growing the string for it would first fill it with
-    // zeros, on every value); when the driver tells the full length, the rest is read in one go.
     std::array<char, 1024> first;
     std::size_t partSize = first.size();
     for (bool firstPart = true;; firstPart = false) {
@@ -22,7 +27,7 @@ bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& 
         char* part = firstPart ? first.data() : value.data() + offset;
         SQLLEN indicator = 0;
         const SQLRETURN rc =
-            SQLGetData(statement, column, SQL_C_CHAR, part, static_cast<SQLLEN>(partSize), &indicator);
+            SQLGetData(statement, column, cType, part, static_cast<SQLLEN>(partSize), &indicator);
         if (rc == SQL_NO_DATA) {
             // Every part has been read already.
             value.resize(offset);
@@ -40,17 +45,18 @@ bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& 
             isNull = true;
             return true;
         }
-        const std::size_t room = partSize - 1;
+        const std::size_t room = partSize - terminator;
         std::size_t got = room;
         bool whole = false;
         if (indicator == SQL_NO_TOTAL && rc == SQL_SUCCESS) {
-            got = ::strnlen(part, room);
+            // No total given and nothing cut: character data ends at its NUL, binary data fills the part.
+            got = terminator != 0 ? ::strnlen(part, room) : room;
             whole = true;
         } else if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) <= room) {
             got = static_cast<std::size_t>(indicator);
             whole = true;
         }
-        // Cut at the buffer's end unless whole: keep what came and read on.
+        // Cut at the part's end unless whole: keep what came and read on.
         if (firstPart) {
             value.assign(part, got);
         } else {
@@ -59,48 +65,19 @@ bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& 
         if (whole) {
             return true;
         }
-        partSize = indicator == SQL_NO_TOTAL ? partSize * 2 : static_cast<std::size_t>(indicator) - room + 1;
+        partSize = indicator == SQL_NO_TOTAL ? partSize * 2
+                                             : static_cast<std::size_t>(indicator) - room + terminator;
     }
 }
 
+} // namespace
+
+bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag) {
+    return ReadInParts(statement, column, SQL_C_CHAR, 1, value, isNull, diag);
+}
+
 bool GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag) {
-    value.clear();
-    isNull = false;
-    std::size_t partSize = 1024;
-    for (;;) {
-        const std::size_t offset = value.size();
-        value.resize(offset + partSize);
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_BINARY, value.data() + offset,
-                                        static_cast<SQLLEN>(partSize), &indicator);
-        if (rc == SQL_NO_DATA) {
-            value.resize(offset);
-            return true;
-        }
-        if (rc != SQL_SUCCESS) {
-            diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
-        }
-        if (!Succeeded(rc)) {
-            value.resize(offset);
-            return false;
-        }
-        if (indicator == SQL_NULL_DATA) {
-            value.clear();
-            isNull = true;
-            return true;
-        }
-        if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) <= partSize) {
-            // Everything came.
-            value.resize(offset + static_cast<std::size_t>(indicator));
-            return true;
-        }
-        if (rc == SQL_SUCCESS) {
-            // No total given and nothing cut: the part is full.
-            return true;
-        }
-        // Cut at the buffer's end: keep the whole part and read on.
-        partSize = indicator == SQL_NO_TOTAL ? partSize * 2 : static_cast<std::size_t>(indicator) - partSize;
-    }
+    return ReadInParts(statement, column, SQL_C_BINARY, 0, value, isNull, diag);
 }
 
 } // namespace qeltraq::odbc
