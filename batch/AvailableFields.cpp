@@ -5,23 +5,19 @@
 
 namespace qeltraq {
 
-OutputFieldList BuildAvailableFields(const odbc::Connection& connection, const std::string& inputTable,
-                                     const Function& function, std::int32_t outputType) {
+OutputFieldList BuildAvailableFields(const std::vector<odbc::ColumnInfo>& columns,
+                                     const std::string& inputTable, const Function& function,
+                                     std::int32_t outputType) {
     OutputFieldList fields;
     if (outputType == output_type::Custom) {
-        // A column query that cannot run offers no input columns, silently.
-        std::vector<odbc::ColumnInfo> columns;
-        odbc::Diagnostic ignored;
-        if (odbc::ListColumns(connection, inputTable, columns, ignored)) {
-            std::int32_t number = 1;
-            for (const odbc::ColumnInfo& column : columns) {
-                auto field = std::make_shared<OutputField>(inputTable + "_" + column.Name, 0,
-                                                           static_cast<std::int32_t>(inputTable.size()) + 1,
-                                                           static_cast<std::int32_t>(column.Name.size()));
-                field->ColumnNumber = number++;
-                field->SqlType = column.DataType;
-                fields.push_back(std::move(field));
-            }
+        std::int32_t number = 1;
+        for (const odbc::ColumnInfo& column : columns) {
+            auto field = std::make_shared<OutputField>(inputTable + "_" + column.Name, 0,
+                                                       static_cast<std::int32_t>(inputTable.size()) + 1,
+                                                       static_cast<std::int32_t>(column.Name.size()));
+            field->ColumnNumber = number++;
+            field->SqlType = column.DataType;
+            fields.push_back(std::move(field));
         }
     }
     if (outputType == output_type::WorkArea1Only || outputType == output_type::Wa1AndWa2 ||

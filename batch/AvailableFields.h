@@ -9,8 +9,11 @@
 
 namespace qeltraq {
 
-OutputFieldList BuildAvailableFields(const odbc::Connection& connection, const std::string& inputTable,
-                                     const Function& function, std::int32_t outputType);
+// The fields an output record of OUTPUTTYPE can be made of: the input table's COLUMNS ("Custom" only), the
+// Work Area 1 catalogue, the function's Work Area 2 catalogue.
+OutputFieldList BuildAvailableFields(const std::vector<odbc::ColumnInfo>& columns,
+                                     const std::string& inputTable, const Function& function,
+                                     std::int32_t outputType);
 
 // Settles SelectedFields after a job file was loaded: for "Custom" the loaded list is matched against the
 // available fields (true in `dropped` when some could not be used); for every other type, all available

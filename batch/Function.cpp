@@ -1,7 +1,7 @@
 #include "batch/Function.h"
 
 #include "batch/FunctionFacts.h"
-#include "sinks/RecordSink.h"
+#include "batch/RecordSink.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,8 +10,23 @@ namespace qeltraq {
 
 enum class JobEnd { Completed, Aborted, Cancelled };
 
+// Why a job stopped, so that a front end picks its exit status, hint or dialog without reading messages.
+enum class StopReason {
+    None,          // it completed
+    Cancelled,     // the user cancelled
+    MaxRejects,    // the maximum number of rejected rows was reached
+    DatabaseError, // the database refused a read, a write, a commit or a table
+    FileError,     // a text file could not be opened or written
+    EngineError,   // the geocoding engine could not answer a row
+    Refused,       // the job's checks refused it before anything was written
+};
+
+// The reason's name in summaries: "completed", "cancelled", "maximum rejects", ...
+const char* StopReasonName(StopReason reason);
+
 struct JobOutcome {
     JobEnd End = JobEnd::Aborted;
+    StopReason Reason = StopReason::Refused;
     // The count of the input table's rows taken before the run ("records were processed").
     std::uint32_t RowsCounted = 0;
     // Rows read and sent to the engine.
@@ -26,5 +41,25 @@ struct JobOutcome {
     // The engine's message (WA1_Message, blanks removed) with the first row of each return and reason code.
     std::map<std::pair<std::string, std::string>, std::string> ReasonTexts;
 };
+
+inline const char* StopReasonName(StopReason reason) {
+    switch (reason) {
+    case StopReason::None:
+        return "completed";
+    case StopReason::Cancelled:
+        return "cancelled";
+    case StopReason::MaxRejects:
+        return "maximum rejects";
+    case StopReason::DatabaseError:
+        return "database error";
+    case StopReason::FileError:
+        return "file error";
+    case StopReason::EngineError:
+        return "engine error";
+    case StopReason::Refused:
+        return "refused before it began";
+    }
+    return "unknown";
+}
 
 } // namespace qeltraq

@@ -5,7 +5,9 @@
 
 #include "batch/EngineCall.h"
 #include "batch/JobObserver.h"
+#include "batch/JobOutcome.h"
 #include "batch/Prompter.h"
+#include "batch/RowWriter.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
 #include "odbc/Odbc.h"
@@ -20,15 +22,17 @@
 
 namespace qeltraq {
 
-class WriteWorker;
 class RecordSink;
-class TableInsert;
-class WriteGroup;
 
 // Thrown once a failure's lines are in the message list, or on a cancel; the job then ends the run.
 class JobStopped : public std::exception {
   public:
+    explicit JobStopped(StopReason reason) : reason_(reason) {}
     const char* what() const noexcept override { return "the job was stopped"; }
+    StopReason Reason() const { return reason_; }
+
+  private:
+    StopReason reason_;
 };
 
 // The SQL data type code of each input column, in the column order of the input table.
@@ -59,8 +63,10 @@ class RunContext {
     }
     // The two diagnostic lines of a database failure, bare or each ended by a line feed.
     void AddDiagnostic(const odbc::Diagnostic& diag, bool lineFeed);
+    // FIRSTLINE and the two lines of ERROR's first record, each ended by a line feed; then the run stops.
+    [[noreturn]] void StopOnDatabaseError(const std::string& firstLine, const odbc::DatabaseError& error);
     // Ends the run after the failure's lines were added.
-    [[noreturn]] void Stop() { throw JobStopped(); }
+    [[noreturn]] void Stop(StopReason reason) { throw JobStopped(reason); }
     // Lets the front end run, then stops the run if the user asked to cancel.
     void CheckCancel();
     bool CancelRequested() const { return cancelRequested_; }
@@ -80,26 +86,24 @@ class RunContext {
     RecordSink& Records() { return *records_; }
     void SetRecords(RecordSink* records) { records_ = records; }
 
-    // The input columns, learnt while the sinks are prepared.
+    // The input table's columns, read by the job before the sinks are prepared, and their SQL types.
+    const std::vector<odbc::ColumnInfo>& InputColumns() const { return inputColumns_; }
     const ColumnTypes& InputColumnTypes() const { return inputColumnTypes_; }
-    // Forgets the input columns and runs the column query of the input table; on failure reports and stops.
-    std::vector<odbc::ColumnInfo> QueryInputColumns();
-    void AddInputColumn(std::int32_t sqlType) { inputColumnTypes_.push_back(sqlType); }
+    void SetInputColumns(std::vector<odbc::ColumnInfo> columns);
 
-    // Rows written to tables are kept and committed in groups from here on.
-    void BeginCommits();
-    // Writes a row to a table: kept in the open group once commits are grouped, else sent at once. A refused
-    // row is reported (at once, or once its group was sent) and stops the run.
-    void WriteRow(TableInsert& table, std::span<const odbc::Parameter> values);
-    // Sends and commits the rows kept so far and waits for them; reports and stops when a row is refused.
-    void FlushWrites();
-    // The thread that writes the groups of rows while the run goes on, if there is one; it alone uses the
-    // connection while it is set. Set by the run for its row loop only.
-    WriteWorker* Worker() const { return worker_; }
-    void SetWorker(WriteWorker* worker) { worker_ = worker; }
-    // Commits what was written and returns to auto-commit; false with the cause when the commit fails. Rows
-    // still kept must have been flushed; any left are given up.
-    bool EndCommits(odbc::Diagnostic& diag);
+    // Where table rows go; set by the job before the first row is written, and cleared (null) at its end.
+    void SetWriter(RowWriter* writer) { writer_ = writer; }
+    // Writes a row to a table through the job's writer. A refused row is reported (at once, or once its
+    // group was sent) and stops the run.
+    void WriteRow(odbc::TableInsert& table, std::span<const odbc::Parameter> values) {
+        writer_->Write(table, values);
+    }
+    // Sends the rows kept so far and waits for them; reports and stops when a row is refused.
+    void FlushWrites() {
+        if (writer_ != nullptr) {
+            writer_->Flush();
+        }
+    }
 
   private:
     const odbc::Connection& connection_;
@@ -110,8 +114,8 @@ class RunContext {
     const CancelToken& cancel_;
     EngineCall engineCall_;
     RecordSink* records_ = nullptr;
-    std::unique_ptr<WriteGroup> writes_;
-    WriteWorker* worker_ = nullptr;
+    RowWriter* writer_ = nullptr;
+    std::vector<odbc::ColumnInfo> inputColumns_;
     ColumnTypes inputColumnTypes_;
     bool cancelRequested_ = false;
     bool csvHeaders_ = false;

@@ -126,13 +126,14 @@ bool OpenConnection(odbc::Connection& connection, const std::string& connectionS
         err << "qeltraq-batch: the SQLite database file " << file << " does not exist\n";
         return false;
     }
-    odbc::Diagnostic diag;
-    if (connection.Open(connectionString, diag)) {
+    try {
+        connection.Open(connectionString);
         return true;
+    } catch (const odbc::DatabaseError& error) {
+        err << "qeltraq-batch: cannot connect to " << MaskSecrets(connectionString) << ": "
+            << odbc::StateLine(error.First(), false) << " " << odbc::ErrorLine(error.First(), false) << "\n";
+        return false;
     }
-    err << "qeltraq-batch: cannot connect to " << MaskSecrets(connectionString) << ": "
-        << odbc::StateLine(diag, false) << " " << odbc::ErrorLine(diag, false) << "\n";
-    return false;
 }
 
 } // namespace qeltraq::cli

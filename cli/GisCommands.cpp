@@ -21,10 +21,11 @@ namespace {
 constexpr const char* Program = "qeltraq-batch: ";
 
 bool Connect(odbc::Connection& connection, const std::string& conn, std::ostream& err) {
-    odbc::Diagnostic diag;
-    if (!connection.Open(conn, diag)) {
-        err << Program << "cannot connect to " << MaskSecrets(conn) << ": " << odbc::StateLine(diag, false)
-            << " " << odbc::ErrorLine(diag, false) << "\n";
+    try {
+        connection.Open(conn);
+    } catch (const odbc::DatabaseError& error) {
+        err << Program << "cannot connect to " << MaskSecrets(conn) << ": "
+            << odbc::StateLine(error.First(), false) << " " << odbc::ErrorLine(error.First(), false) << "\n";
         return false;
     }
     return true;

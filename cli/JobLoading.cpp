@@ -57,14 +57,17 @@ bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Co
         if (!ReadJson(tqi, json, err)) {
             return false;
         }
-        std::vector<odbc::ColumnInfo> info;
-        odbc::Diagnostic ignored;
-        if (connection != nullptr &&
-            odbc::ListColumns(*connection, jobjson::InputTableOf(json), info, ignored)) {
-            for (const odbc::ColumnInfo& column : info) {
-                columns.push_back(column.Name);
+        if (connection != nullptr) {
+            try {
+                for (const odbc::ColumnInfo& column :
+                     odbc::ListColumns(*connection, jobjson::InputTableOf(json))) {
+                    columns.push_back(column.Name);
+                }
+                names.Columns = &columns;
+            } catch (const odbc::DatabaseError&) {
+                // Names stay unresolved: the job's check then says what the table lacks, or why it cannot
+                // be read.
             }
-            names.Columns = &columns;
         }
         try {
             config = jobjson::ConfigurationFromJson(json, names);
@@ -86,8 +89,13 @@ bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Co
         OutputFieldList fields;
         const std::unique_ptr<Function> engine = MakeFunction(config);
         if (connection != nullptr && engine) {
-            fields =
-                BuildAvailableFields(*connection, config.InputTableName.Value, *engine, output_type::Custom);
+            std::vector<odbc::ColumnInfo> info;
+            try {
+                info = odbc::ListColumns(*connection, config.InputTableName.Value);
+            } catch (const odbc::DatabaseError&) {
+                // As above: the check reports the table.
+            }
+            fields = BuildAvailableFields(info, config.InputTableName.Value, *engine, output_type::Custom);
             names.Fields = &fields;
         }
         try {

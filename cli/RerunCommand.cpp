@@ -1,5 +1,7 @@
 #include "cli/RerunCommand.h"
 
+#include "cli/RunCommand.h"
+
 #include "cli/Connect.h"
 #include "cli/JobLoading.h"
 #include "cli/TerminalObserver.h"
@@ -41,7 +43,7 @@ int RerunCommand(const RunOptions& options, std::ostream& out, std::ostream& err
     CancelToken cancel;
     TerminalObserver observer(out, err, showProgress, cancel);
     const JobOutcome outcome = job.Rerun(observer, cancel);
-    return outcome.End == JobEnd::Completed ? 0 : 1;
+    return ExitStatus(outcome);
 }
 
 } // namespace qeltraq::cli

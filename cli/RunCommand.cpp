@@ -18,6 +18,18 @@ constexpr const char* Program = "qeltraq-batch: ";
 
 } // namespace
 
+int ExitStatus(const JobOutcome& outcome) {
+    switch (outcome.Reason) {
+    case StopReason::None:
+        return 0;
+    case StopReason::Refused:
+        // Nothing was written: the job could not start, as when its check refuses it.
+        return 2;
+    default:
+        return 1;
+    }
+}
+
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
     OpenedJob opened;
     if (!OpenJob(options.Tqi, options.Tqo, options.Connect, opened, err)) {
@@ -51,13 +63,12 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
             err << Program << "could not write the summary to " << options.Summary << "\n";
         }
     }
-    if (outcome.End != JobEnd::Completed && output.EnableMaxRejects != 0 &&
-        outcome.RowsRejected >= static_cast<std::uint32_t>(output.MaxRejects)) {
+    if (outcome.Reason == StopReason::MaxRejects) {
         err << Program << "the button is the job's EnableMaxRejects setting (MaxRejects " << output.MaxRejects
             << "); make the .TQO with \"EnableMaxRejects\": 0, or a larger \"MaxRejects\", to let the job go "
                "on\n";
     }
-    return outcome.End == JobEnd::Completed ? 0 : 1;
+    return ExitStatus(outcome);
 }
 
 } // namespace qeltraq::cli

@@ -1,6 +1,8 @@
 #pragma once
 // qeltraq-batch run: a saved job (.TQI + .TQO) run headless, as Start on the processing page runs it.
 
+#include "batch/JobOutcome.h"
+
 #include <iosfwd>
 #include <string>
 
@@ -14,6 +16,10 @@ struct RunOptions {
     std::string Summary;    // a file for the summary as JSON; none when empty
     bool CsvHeader = false; // text files start with a line of field names
 };
+
+// The exit status of a job that ran: 0 complete, 2 refused before anything was written (the job could not
+// start), 1 aborted for any other reason (Ctrl-C included).
+int ExitStatus(const JobOutcome& outcome);
 
 // Exit status: 0 job complete, 1 job aborted (Ctrl-C included), 2 the job could not start.
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress);

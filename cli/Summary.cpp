@@ -68,6 +68,7 @@ nlohmann::ordered_json SummaryJson(const JobOutcome& outcome) {
     }
     const std::uint32_t accepted = outcome.RowsProcessed - outcome.RowsRejected;
     return {{"end", EndName(outcome.End)},
+            {"reason", StopReasonName(outcome.Reason)},
             {"rowsCounted", outcome.RowsCounted},
             {"rowsProcessed", outcome.RowsProcessed},
             {"rowsAccepted", accepted},

@@ -41,9 +41,6 @@ class OutputConfiguration {
     std::int32_t RejectWarnings = 0;
     std::int32_t WriteToTextFiles = 0;
     OutputFieldList SelectedFields;
-    // Not saved: set by the output configuration page's Next when the tables already exist.
-    bool OutputTableExists = false;
-    bool ErrorTableExists = false;
 
     // Reads the whole .TQO file. True when everything was read. False when the file cannot be opened or read
     // (or exceeds MaxJobFileSize), ends early, or holds an invalid object reference (a class other than

@@ -266,10 +266,11 @@ ExportResult ExportResults(const ExportRequest& request) {
         }
         rejectColumns.emplace_back("BadRecordId");
         std::vector<odbc::ColumnInfo> inputColumns;
-        odbc::Diagnostic diag;
-        if (!odbc::ListColumns(connection, config.InputTableName.Value, inputColumns, diag)) {
+        try {
+            inputColumns = odbc::ListColumns(connection, config.InputTableName.Value);
+        } catch (const odbc::DatabaseError& error) {
             result.Message = "the columns of the input table " + config.InputTableName.Value +
-                             " cannot be read: " + diag.Message;
+                             " cannot be read: " + error.First().Message;
             return result;
         }
         for (const odbc::ColumnInfo& column : inputColumns) {

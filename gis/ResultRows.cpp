@@ -1,10 +1,8 @@
 #include "gis/ResultRows.h"
 
 #include "odbc/Data.h"
-#include "odbc/Diagnostic.h"
+#include "odbc/DatabaseError.h"
 #include "odbc/Identifier.h"
-
-#include <sqlext.h>
 
 namespace qeltraq::gis {
 
@@ -20,20 +18,21 @@ class TableRows : public RowSource {
 
     bool Next(std::vector<Value>& row) override {
         row.clear();
-        const SQLRETURN rc = SQLFetch(statement_.Get());
-        if (rc == SQL_NO_DATA) {
-            return false;
-        }
-        if (!odbc::Succeeded(rc)) {
-            error_ = what_ + ": " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement_.Get());
+        try {
+            if (!statement_.Fetch()) {
+                return false;
+            }
+        } catch (const odbc::DatabaseError& error) {
+            error_ = what_ + ": " + error.what();
             return false;
         }
         for (SQLUSMALLINT column = 1; column <= columns_.size(); ++column) {
             std::string value;
             bool isNull = false;
-            odbc::Diagnostic diag;
-            if (!odbc::GetText(statement_.Get(), column, value, isNull, diag)) {
-                error_ = what_ + ": column " + std::to_string(column) + ": " + diag.Message;
+            try {
+                odbc::GetText(statement_.Get(), column, value, isNull);
+            } catch (const odbc::DatabaseError& error) {
+                error_ = what_ + ": column " + std::to_string(column) + ": " + error.First().Message;
                 return false;
             }
             row.push_back(isNull ? Value() : Value(std::move(value)));
@@ -76,42 +75,16 @@ class FileRows : public RowSource {
 
 std::unique_ptr<RowSource> OpenTableRows(const odbc::Connection& connection, const std::string& table,
                                          int orderBy, std::string& error) {
-    odbc::Diagnostic diag;
-    odbc::Statement statement = connection.NewStatement(diag);
-    if (!statement) {
-        error = "no statement handle to read the table " + table + ": " + diag.Message;
+    try {
+        odbc::Statement statement = connection.NewStatement();
+        statement.ExecuteDirect("SELECT * FROM " + odbc::QuoteIdentifier(table) + " ORDER BY " +
+                                std::to_string(orderBy));
+        std::vector<std::string> columns = statement.ColumnNames();
+        return std::make_unique<TableRows>(std::move(statement), std::move(columns), "the table " + table);
+    } catch (const odbc::DatabaseError& failure) {
+        error = "the table " + table + " cannot be read: " + failure.what();
         return nullptr;
     }
-    std::string sql =
-        "SELECT * FROM " + odbc::QuoteIdentifier(table) + " ORDER BY " + std::to_string(orderBy);
-    if (!odbc::Succeeded(SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) {
-        error = "the table " + table +
-                " cannot be read: " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
-        return nullptr;
-    }
-    SQLSMALLINT count = 0;
-    if (!odbc::Succeeded(SQLNumResultCols(statement.Get(), &count))) {
-        error = "the table " + table +
-                " cannot be read: " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
-        return nullptr;
-    }
-    std::vector<std::string> columns;
-    for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(count); ++column) {
-        SQLCHAR name[512] = {};
-        SQLSMALLINT length = 0;
-        SQLSMALLINT type = 0;
-        SQLULEN size = 0;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = 0;
-        if (!odbc::Succeeded(SQLDescribeCol(statement.Get(), column, name, sizeof name, &length, &type, &size,
-                                            &digits, &nullable))) {
-            error = "the columns of " + table +
-                    " cannot be read: " + odbc::ReadAllMessages(SQL_HANDLE_STMT, statement.Get());
-            return nullptr;
-        }
-        columns.emplace_back(reinterpret_cast<const char*>(name));
-    }
-    return std::make_unique<TableRows>(std::move(statement), std::move(columns), "the table " + table);
 }
 
 std::unique_ptr<RowSource> OpenFileRows(const std::string& path, std::string& error) {

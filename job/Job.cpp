@@ -36,10 +36,20 @@ OutputFieldList Job::AvailableFields(std::int32_t outputType) const {
     if (engine_ == nullptr) {
         return {};
     }
-    return BuildAvailableFields(connection_, config_.InputTableName.Value, *engine_, outputType);
+    std::vector<odbc::ColumnInfo> columns;
+    try {
+        columns = odbc::ListColumns(connection_, config_.InputTableName.Value);
+    } catch (const odbc::DatabaseError&) {
+        // A table that cannot be asked offers no input columns; the job's check says why it cannot run.
+    }
+    return BuildAvailableFields(columns, config_.InputTableName.Value, *engine_, outputType);
 }
 
 JobOutcome Job::Run(JobObserver& observer, const CancelToken& cancel) {
+    return Run(Check(), observer, cancel);
+}
+
+JobOutcome Job::Run(const JobCheck& plan, JobObserver& observer, const CancelToken& cancel) {
     if (engine_ == nullptr) {
         JobOutcome outcome;
         observer.Started();
@@ -49,7 +59,7 @@ JobOutcome Job::Run(JobObserver& observer, const CancelToken& cancel) {
     }
     RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
     context.SetCsvHeaders(csvHeaders_);
-    JobRun run(context, output_, *engine_, observer);
+    JobRun run(context, plan, output_, *engine_, observer);
     return run.Run();
 }
 

@@ -25,6 +25,8 @@
 
 namespace qeltraq {
 
+// What the checks before a run found, and so the plan the run carries out: the problems that keep it from
+// starting, the tables or files it replaces, the settled fields, the input columns.
 struct JobCheck {
     // Each a message; the job cannot run while any is left.
     std::vector<std::string> Problems;
@@ -32,6 +34,9 @@ struct JobCheck {
     std::vector<std::string> Warnings;
     // The output, error and list tables (or files) that exist now and that a run would replace.
     std::vector<std::string> Existing;
+    // Whether the output and error tables are among them (tables only; the run drops them first).
+    bool OutputTableExists = false;
+    bool ErrorTableExists = false;
     // The list tables (or files) the job writes.
     std::vector<std::string> ListNames;
     // The output fields as settled: the available fields of the output type, or the matched "Custom" list.
@@ -74,8 +79,8 @@ class Job {
     OutputFieldList AvailableFields(std::int32_t outputType) const;
 
     // The checks made before a run, without writing anything. With `settleFields` the selected fields are
-    // first settled as after loading a .TQO file (`tqoPath` names it in the warning). Sets the table-exists
-    // flags of the output configuration from what the database lists.
+    // first settled as after loading a .TQO file (`tqoPath` names it in the warning). A database that
+    // cannot answer is a problem with its message.
     JobCheck Check(bool settleFields = false, const std::string& tqoPath = {});
 
     // The first `rows` rows of the input table sent through the engine, judged as a run judges them; nothing
@@ -83,7 +88,9 @@ class Job {
     bool Preview(std::size_t rows, std::vector<PreviewRow>& preview, std::string& failure);
 
     // Runs the job; every message in order through the observer. The cancel token may be set from any
-    // thread; the observer and the prompter are called on the thread that runs the job.
+    // thread; the observer and the prompter are called on the thread that runs the job. The plan is a check
+    // made just before, or, without one, made now.
+    JobOutcome Run(const JobCheck& plan, JobObserver& observer, const CancelToken& cancel);
     JobOutcome Run(JobObserver& observer, const CancelToken& cancel);
 
     // Problems that keep a re-run of the rejects from starting (besides those of Check): an output type that
@@ -104,6 +111,8 @@ class Job {
     const odbc::Connection& Connection() const { return connection_; }
 
   private:
+    JobCheck CheckOnDatabase(bool settleFields, const std::string& tqoPath);
+
     const odbc::Connection& connection_;
     const Configuration& config_;
     OutputConfiguration& output_;

@@ -89,6 +89,18 @@ void CheckSinkNames(const Configuration& config, const OutputConfiguration& outp
 } // namespace
 
 JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
+    try {
+        return CheckOnDatabase(settleFields, tqoPath);
+    } catch (const odbc::DatabaseError& error) {
+        // The same words as a run that meets the failure: the database's own, after the state.
+        JobCheck check;
+        check.Problems.push_back(odbc::StateLine(error.First(), false) + " " +
+                                 odbc::ErrorLine(error.First(), false));
+        return check;
+    }
+}
+
+JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
     JobCheck check;
     if (engine_ == nullptr) {
         check.Problems.push_back(UnknownFunctionText(config_.FunctionId.Value));
@@ -104,10 +116,12 @@ JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
         check.Problems.push_back(MissingTableText(input, tables));
         return check;
     }
-    odbc::Diagnostic diag;
-    if (!odbc::ListColumns(connection_, input, check.InputColumns, diag)) {
-        check.Problems.push_back("The columns of input table " + input + " cannot be listed: " +
-                                 odbc::StateLine(diag, false) + " " + odbc::ErrorLine(diag, false));
+    try {
+        check.InputColumns = odbc::ListColumns(connection_, input);
+    } catch (const odbc::DatabaseError& error) {
+        check.Problems.push_back("The columns of input table " + input +
+                                 " cannot be listed: " + odbc::StateLine(error.First(), false) + " " +
+                                 odbc::ErrorLine(error.First(), false));
         return check;
     }
 
@@ -158,12 +172,12 @@ JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
         }
         return check;
     }
-    output_.OutputTableExists = !errorsOnly && exists(output_.OutputTableName);
-    output_.ErrorTableExists = exists(output_.ErrorTableName);
-    if (output_.OutputTableExists) {
+    check.OutputTableExists = !errorsOnly && exists(output_.OutputTableName);
+    check.ErrorTableExists = exists(output_.ErrorTableName);
+    if (check.OutputTableExists) {
         check.Existing.push_back(output_.OutputTableName);
     }
-    if (output_.ErrorTableExists) {
+    if (check.ErrorTableExists) {
         check.Existing.push_back(output_.ErrorTableName);
     }
     for (const std::string& list : check.ListNames) {

@@ -3,8 +3,9 @@
 
 #include "job/Job.h"
 
-#include "batch/FetchValue.h"
 #include "batch/FunctionFacts.h"
+#include "odbc/FetchValue.h"
+#include "odbc/TableReader.h"
 
 namespace qeltraq {
 
@@ -16,24 +17,38 @@ bool Job::Preview(std::size_t rows, std::vector<PreviewRow>& preview, std::strin
     }
     const std::string& table = config_.InputTableName.Value;
     std::vector<odbc::ColumnInfo> columns;
-    odbc::Diagnostic diag;
-    if (!odbc::ListColumns(connection_, table, columns, diag)) {
-        failure = "the columns of " + table + " cannot be listed: " + diag.Message;
+    try {
+        columns = odbc::ListColumns(connection_, table);
+    } catch (const odbc::DatabaseError& error) {
+        failure = "the columns of " + table + " cannot be listed: " + error.First().Message;
         return false;
     }
-    odbc::Statement statement = connection_.NewStatement(diag);
-    if (!statement || !statement.ExecuteDirect("SELECT * FROM " + odbc::QuoteIdentifier(table), diag)) {
-        failure = "the rows of " + table + " cannot be read: " + diag.Message;
+    odbc::TableReader reader;
+    try {
+        // The rows as a run reads them, on the job's own connection: nothing is written meanwhile.
+        reader.Open(connection_, table, columns.size(), false);
+    } catch (const odbc::DatabaseError& error) {
+        failure = "the rows of " + table + " cannot be read: " + error.First().Message;
         return false;
     }
     const bool rejectWarnings = output_.RejectWarnings != 0;
     Function& engine = *engine_;
-    for (std::uint32_t id = 1; id <= rows && statement.Fetch(diag); ++id) {
+    for (std::uint32_t id = 1; id <= rows; ++id) {
         PreviewRow row;
         row.RecordId = id;
         row.Values.resize(columns.size());
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            FetchValue(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), columns[i].DataType, row.Values[i]);
+        try {
+            if (!reader.Fetch()) {
+                break;
+            }
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                odbc::FetchValue(reader.Get(), static_cast<SQLUSMALLINT>(i + 1), columns[i].DataType,
+                                 row.Values[i]);
+            }
+        } catch (const odbc::DatabaseError& error) {
+            failure =
+                "row " + std::to_string(id) + " of " + table + " cannot be read: " + error.First().Message;
+            return false;
         }
         try {
             engine.FillWorkArea1(row.Values);

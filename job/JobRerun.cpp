@@ -1,8 +1,8 @@
 #include "job/JobRerun.h"
 
-#include "batch/FetchValue.h"
 #include "batch/FunctionFacts.h"
 #include "job/Job.h"
+#include "odbc/FetchValue.h"
 #include "sinks/TextLines.h"
 
 #include <algorithm>
@@ -87,10 +87,12 @@ std::vector<std::string> JobRerun::Problems(const odbc::Connection& connection, 
         return problems;
     }
     std::vector<odbc::ColumnInfo> columns;
-    odbc::Diagnostic diag;
-    if (!odbc::ListColumns(connection, errors, columns, diag)) {
-        problems.push_back("The columns of error table " + errors + " cannot be listed: " +
-                           odbc::StateLine(diag, false) + " " + odbc::ErrorLine(diag, false));
+    try {
+        columns = odbc::ListColumns(connection, errors);
+    } catch (const odbc::DatabaseError& error) {
+        problems.push_back("The columns of error table " + errors +
+                           " cannot be listed: " + odbc::StateLine(error.First(), false) + " " +
+                           odbc::ErrorLine(error.First(), false));
         return problems;
     }
     // The input columns follow the code columns by position: a run may have renamed one that clashed.
@@ -106,9 +108,9 @@ std::vector<std::string> JobRerun::Problems(const odbc::Connection& connection, 
                            ".");
         return problems;
     }
-    std::vector<odbc::ColumnInfo> inputColumns;
-    if (odbc::ListColumns(connection, config.InputTableName.Value, inputColumns, diag) &&
-        columns.size() - codes.size() != inputColumns.size()) {
+    const std::vector<odbc::ColumnInfo> inputColumns =
+        odbc::ListColumns(connection, config.InputTableName.Value);
+    if (columns.size() - codes.size() != inputColumns.size()) {
         problems.push_back("The error table " + errors + " holds " +
                            std::to_string(columns.size() - codes.size()) +
                            " input columns, but input table " + config.InputTableName.Value + " has " +
@@ -138,11 +140,10 @@ void JobRerun::ReportDatabaseFailure(const std::string& firstLine, const odbc::D
 
 void JobRerun::ReadTableLayout() {
     std::vector<odbc::ColumnInfo> columns;
-    odbc::Diagnostic diag;
-    if (!odbc::ListColumns(run_.Connection(), output_.ErrorTableName, columns, diag)) {
-        run_.AddMessage("Couldn't get source table fields.");
-        run_.AddDiagnostic(diag, true);
-        run_.Stop();
+    try {
+        columns = odbc::ListColumns(run_.Connection(), output_.ErrorTableName);
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't get source table fields.", error);
     }
     codeColumns_ = CodeColumnNames(run_.Config()).size() - 1;
     errorColumnTypes_.clear();
@@ -152,35 +153,38 @@ void JobRerun::ReadTableLayout() {
 }
 
 std::vector<std::uint32_t> JobRerun::ReadRecordIds() {
-    odbc::Diagnostic diag;
-    odbc::Statement statement = run_.Connection().NewStatement(diag);
+    odbc::Statement statement;
     const std::string table = odbc::QuoteIdentifier(output_.ErrorTableName);
-    if (!statement || !statement.ExecuteDirect(
-                          "SELECT \"BadRecordId\" FROM " + table + " ORDER BY \"BadRecordId\"", diag)) {
-        run_.AddMessage("Couldn't retrieve records from table.");
-        run_.AddDiagnostic(diag, true);
-        run_.Stop();
+    try {
+        statement = run_.Connection().NewStatement();
+        statement.ExecuteDirect("SELECT \"BadRecordId\" FROM " + table + " ORDER BY \"BadRecordId\"");
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't retrieve records from table.", error);
     }
     std::vector<std::uint32_t> ids;
     std::string text;
     for (;;) {
         run_.CheckCancel();
-        if (!statement.Fetch(diag)) {
-            break;
+        try {
+            if (!statement.Fetch()) {
+                break;
+            }
+            odbc::FetchValue(statement.Get(), 1, errorColumnTypes_[codeColumns_], text);
+        } catch (const odbc::DatabaseError& error) {
+            run_.StopOnDatabaseError("Couldn't retrieve records from table.", error);
         }
-        FetchValue(statement.Get(), 1, errorColumnTypes_[codeColumns_], text);
         std::uint32_t id = 0;
         if (!ParseRecordId(text, id)) {
             run_.AddMessage(
                 "The error table " + output_.ErrorTableName + " holds a row whose record id (" + text +
                 ") is no record id; a re-run moves rows by their record id, so every row needs one.");
-            run_.Stop();
+            run_.Stop(StopReason::Refused);
         }
         if (!ids.empty() && ids.back() == id) {
             run_.AddMessage(
                 "The error table " + output_.ErrorTableName + " holds record id " + text +
                 " more than once; a re-run moves rows by their record id, so every row needs its own.");
-            run_.Stop();
+            run_.Stop(StopReason::Refused);
         }
         ids.push_back(id);
     }
@@ -195,17 +199,18 @@ void JobRerun::CountCommitted() {
 }
 
 void JobRerun::RerunTableRow(const Row& row, std::uint32_t recordId) {
-    odbc::Diagnostic diag;
     const std::string idText = std::to_string(recordId);
     if (engine_.Answer(run_, row)) {
         // The output record first: a driver that cannot group the two writes leaves the row in both places
         // rather than in none.
         outputTable_->WriteOutput(engine_, row, recordId);
         const odbc::Parameter id[] = {{idText, false, SQL_INTEGER}};
-        if (!errorDelete_.Execute(id, diag)) {
+        try {
+            errorDelete_.Execute(id);
+        } catch (const odbc::DatabaseError& error) {
             ReportDatabaseFailure("The database did not allow the removal of a record from the error table.",
-                                  diag);
-            run_.Stop();
+                                  error.First());
+            run_.Stop(StopReason::DatabaseError);
         }
         ++pendingAccepted_;
     } else {
@@ -216,15 +221,20 @@ void JobRerun::RerunTableRow(const Row& row, std::uint32_t recordId) {
             codes.push_back({engine_.Field1(wa1::ReasonCode_2), false, SQL_VARCHAR});
         }
         codes.push_back({idText, false, SQL_INTEGER});
-        if (!errorUpdate_.Execute(codes, diag)) {
-            ReportDatabaseFailure("The database did not allow the update of an error record.", diag);
-            run_.Stop();
+        try {
+            errorUpdate_.Execute(codes);
+        } catch (const odbc::DatabaseError& error) {
+            ReportDatabaseFailure("The database did not allow the update of an error record.", error.First());
+            run_.Stop(StopReason::DatabaseError);
         }
     }
     ++pendingRerun_;
-    if (!group_->RowWritten(diag)) {
-        ReportDatabaseFailure("The database did not allow the written records to be committed.", diag);
-        run_.Stop();
+    try {
+        group_->RowWritten();
+    } catch (const odbc::DatabaseError& error) {
+        ReportDatabaseFailure("The database did not allow the written records to be committed.",
+                              error.First());
+        run_.Stop(StopReason::DatabaseError);
     }
     if (group_->Pending() == 0) {
         CountCommitted();
@@ -235,34 +245,36 @@ void JobRerun::RerunTablePage(std::uint32_t firstId, std::uint32_t lastId) {
     const std::string first = std::to_string(firstId);
     const std::string last = std::to_string(lastId);
     const odbc::Parameter range[] = {{first, false, SQL_INTEGER}, {last, false, SQL_INTEGER}};
-    odbc::Diagnostic diag;
-    if (!pageSelect_.ExecuteQuery(range, diag)) {
-        run_.AddMessage("Couldn't retrieve records from table.");
-        run_.AddDiagnostic(diag, true);
-        run_.Stop();
-    }
     // The page is read whole before anything is written, so no cursor stays open over the table it changes.
     std::vector<std::pair<std::uint32_t, Row>> rows;
     std::string idText;
-    while (SQL_SUCCEEDED(SQLFetch(pageSelect_.Get()))) {
-        const std::size_t columns = errorColumnTypes_.size();
-        Row row(columns - codeColumns_ - 1);
-        FetchValue(pageSelect_.Get(), static_cast<SQLUSMALLINT>(codeColumns_ + 1),
-                   errorColumnTypes_[codeColumns_], idText);
-        for (std::size_t i = codeColumns_ + 1; i < columns; ++i) {
-            FetchValue(pageSelect_.Get(), static_cast<SQLUSMALLINT>(i + 1), errorColumnTypes_[i],
-                       row[i - codeColumns_ - 1]);
+    try {
+        pageSelect_.ExecuteQuery(range);
+        while (pageSelect_.Fetch()) {
+            const std::size_t columns = errorColumnTypes_.size();
+            Row row(columns - codeColumns_ - 1);
+            odbc::FetchValue(pageSelect_.Get(), static_cast<SQLUSMALLINT>(codeColumns_ + 1),
+                             errorColumnTypes_[codeColumns_], idText);
+            for (std::size_t i = codeColumns_ + 1; i < columns; ++i) {
+                odbc::FetchValue(pageSelect_.Get(), static_cast<SQLUSMALLINT>(i + 1), errorColumnTypes_[i],
+                                 row[i - codeColumns_ - 1]);
+            }
+            std::uint32_t id = 0;
+            ParseRecordId(idText, id);
+            rows.emplace_back(id, std::move(row));
         }
-        std::uint32_t id = 0;
-        ParseRecordId(idText, id);
-        rows.emplace_back(id, std::move(row));
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't retrieve records from table.", error);
     }
     pageSelect_.CloseCursor();
     // The page's read ends its transaction before the writes: a transaction that began with a read cannot
     // take SQLite's write lock once another job has committed. The rows written so far are whole.
-    if (!group_->Commit(diag)) {
-        ReportDatabaseFailure("The database did not allow the written records to be committed.", diag);
-        run_.Stop();
+    try {
+        group_->Commit();
+    } catch (const odbc::DatabaseError& error) {
+        ReportDatabaseFailure("The database did not allow the written records to be committed.",
+                              error.First());
+        run_.Stop(StopReason::DatabaseError);
     }
     CountCommitted();
     for (const auto& [id, row] : rows) {
@@ -289,20 +301,20 @@ void JobRerun::RerunTable() {
         update += ", \"GRC2\" = ?, \"ReasonCode2\" = ?";
     }
     update += " WHERE \"BadRecordId\" = ?";
-    odbc::Diagnostic diag;
-    if (!pageSelect_.Prepare(
+    try {
+        pageSelect_.Prepare(
             run_.Connection(),
             "SELECT * FROM " + table +
-                " WHERE \"BadRecordId\" >= ? AND \"BadRecordId\" <= ? ORDER BY \"BadRecordId\"",
-            diag) ||
-        !errorDelete_.Prepare(run_.Connection(), "DELETE FROM " + table + " WHERE \"BadRecordId\" = ?",
-                              diag) ||
-        !errorUpdate_.Prepare(run_.Connection(), update, diag)) {
-        ReportDatabaseFailure("The database did not allow the statements of the re-run.", diag);
-        run_.Stop();
+                " WHERE \"BadRecordId\" >= ? AND \"BadRecordId\" <= ? ORDER BY \"BadRecordId\"");
+        errorDelete_.Prepare(run_.Connection(), "DELETE FROM " + table + " WHERE \"BadRecordId\" = ?");
+        errorUpdate_.Prepare(run_.Connection(), update);
+    } catch (const odbc::DatabaseError& error) {
+        ReportDatabaseFailure("The database did not allow the statements of the re-run.", error.First());
+        run_.Stop(StopReason::DatabaseError);
     }
     outputTable_ = std::make_unique<TableRecordSink>(run_);
     outputTable_->UseExistingOutputTable();
+    run_.SetWriter(&direct_);
     group_ = std::make_unique<odbc::TransactionGroup>(run_.Connection());
     for (std::size_t first = 0; first < ids.size(); first += PageRows) {
         const std::size_t last = std::min(first + PageRows, ids.size()) - 1;
@@ -314,20 +326,26 @@ bool JobRerun::EndTable(bool keep) {
     if (!group_) {
         return true;
     }
-    odbc::Diagnostic diag;
     bool committed = true;
     if (keep) {
-        committed = group_->End(diag);
-        if (committed) {
+        try {
+            group_->End();
             CountCommitted();
-        } else {
-            ReportDatabaseFailure("The database did not allow the written records to be committed.", diag);
+        } catch (const odbc::DatabaseError& error) {
+            committed = false;
+            ReportDatabaseFailure("The database did not allow the written records to be committed.",
+                                  error.First());
         }
     } else {
         // A failure may have come between a row's output record and the removal of its error row: the whole
-        // group goes back, so that every row of it is in the error table alone.
-        run_.Connection().Rollback(diag);
-        group_->End(diag);
+        // group goes back, so that every row of it is in the error table alone. The failure that stopped the
+        // re-run is the one reported; should the rollback fail too, the connection's end gives the
+        // transaction up all the same.
+        try {
+            group_->Rollback();
+            group_->End();
+        } catch (const odbc::DatabaseError&) {
+        }
     }
     group_.reset();
     pendingRerun_ = 0;
@@ -343,9 +361,14 @@ void JobRerun::ReadErrorRecords() {
     std::vector<ErrorFileRecord> read;
     if (!ReadErrorFile(path, read, problem)) {
         run_.AddMessage("The error file " + path + " cannot be re-run: " + problem + ".");
-        run_.Stop();
+        run_.Stop(StopReason::Refused);
     }
-    const std::size_t inputColumns = run_.QueryInputColumns().size();
+    std::size_t inputColumns = 0;
+    try {
+        inputColumns = odbc::ListColumns(run_.Connection(), run_.Config().InputTableName.Value).size();
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't get source table fields.", error);
+    }
     codeColumns_ = CodeColumnNames(run_.Config()).size() - 1;
     const std::size_t fields = codeColumns_ + 1 + inputColumns;
     records_.clear();
@@ -365,7 +388,7 @@ void JobRerun::ReadErrorRecords() {
                             " is not an error record of this job: an error record has " +
                             std::to_string(fields) + " fields, the record id in field " +
                             std::to_string(codeColumns_ + 1) + ".");
-            run_.Stop();
+            run_.Stop(StopReason::Refused);
         }
         records_.push_back(std::move(record));
     }
@@ -388,14 +411,14 @@ void JobRerun::RerunFile() {
         run_.AddMessage("Could not open output file.");
         run_.AddMessage(OctalCause(error));
         run_.AddMessage(CauseText(error));
-        run_.Stop();
+        run_.Stop(StopReason::FileError);
     }
     if (!newErrorFile_.Open(RerunErrorFilePath(output_.ErrorTableName), error)) {
         outputFile_.Close(error);
         run_.AddMessage("Could not open error file.");
         run_.AddMessage(OctalCause(error));
         run_.AddMessage(CauseText(error));
-        run_.Stop();
+        run_.Stop(StopReason::FileError);
     }
     filesOpen_ = true;
 
@@ -404,7 +427,7 @@ void JobRerun::RerunFile() {
         if (!file.Write(lines, cause)) {
             run_.AddMessage("Could not write to file " + file.Path() + ".");
             run_.AddMessage(std::string("Error:") + std::strerror(cause));
-            run_.Stop();
+            run_.Stop(StopReason::FileError);
         }
     };
     nextRecord_ = 0;
@@ -506,22 +529,27 @@ JobOutcome JobRerun::Run() {
     observer_.MessagesCleared();
     observer_.ProgressPosition(0);
     try {
-        const std::vector<std::string> problems = Problems(run_.Connection(), run_.Config(), output_);
+        std::vector<std::string> problems;
+        try {
+            problems = Problems(run_.Connection(), run_.Config(), output_);
+        } catch (const odbc::DatabaseError& error) {
+            run_.StopOnDatabaseError("Couldn't get source table fields.", error);
+        }
         for (const std::string& problem : problems) {
             run_.AddMessage(problem);
         }
         if (!problems.empty()) {
-            run_.Stop();
+            run_.Stop(StopReason::Refused);
         }
         if (run_.TextMode()) {
             RerunFile();
             if (!FinishFiles()) {
-                run_.Stop();
+                run_.Stop(StopReason::FileError);
             }
         } else {
             RerunTable();
             if (!EndTable(true)) {
-                run_.Stop();
+                run_.Stop(StopReason::DatabaseError);
             }
         }
         if (outcome_.RowsCounted == 0) {
@@ -532,7 +560,8 @@ JobOutcome JobRerun::Run() {
         AddCounts();
         run_.AddMessage(Elapsed());
         outcome_.End = JobEnd::Completed;
-    } catch (const JobStopped&) {
+        outcome_.Reason = StopReason::None;
+    } catch (const JobStopped& stopped) {
         // Rows done before a cancel are whole and kept; after a failure the unfinished group goes back.
         const bool keep = run_.CancelRequested();
         if (run_.TextMode()) {
@@ -545,6 +574,7 @@ JobOutcome JobRerun::Run() {
             EndTable(keep);
         }
         outcome_.End = keep ? JobEnd::Cancelled : JobEnd::Aborted;
+        outcome_.Reason = keep ? StopReason::Cancelled : stopped.Reason();
         run_.AddMessage("");
         run_.AddMessage(keep ? "The batch job was aborted by the user."
                              : "The batch job was aborted before having completed.");
@@ -558,7 +588,11 @@ JobOutcome JobRerun::Run() {
 // ---- The job's side ----
 
 std::vector<std::string> Job::CheckRerun() const {
-    return JobRerun::Problems(connection_, config_, output_);
+    try {
+        return JobRerun::Problems(connection_, config_, output_);
+    } catch (const odbc::DatabaseError& error) {
+        return {odbc::StateLine(error.First(), false) + " " + odbc::ErrorLine(error.First(), false)};
+    }
 }
 
 JobOutcome Job::Rerun(JobObserver& observer, const CancelToken& cancel) {

@@ -14,6 +14,7 @@
 #include "batch/JobOutcome.h"
 #include "batch/RunContext.h"
 #include "config/OutputConfiguration.h"
+#include "job/DirectWrites.h"
 #include "job/ErrorFile.h"
 #include "odbc/Odbc.h"
 #include "sinks/TableRecordSink.h"
@@ -59,6 +60,8 @@ class JobRerun {
     std::string Elapsed();
 
     RunContext& run_;
+    // Rows go to their tables at once: the re-run commits them in groups of its own.
+    DirectWrites direct_{run_};
     const OutputConfiguration& output_;
     Function& engine_;
     JobObserver& observer_;

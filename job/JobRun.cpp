@@ -3,11 +3,11 @@
 #include "job/Job.h"
 #include "job/SinkRules.h"
 
-#include "batch/FetchValue.h"
-#include "batch/ReadAhead.h"
-#include "batch/WriteWorker.h"
-#include "job/InputReader.h"
+#include "job/ReadAhead.h"
+#include "job/WriteWorker.h"
+#include "odbc/FetchValue.h"
 #include "odbc/Odbc.h"
+#include "odbc/TableReader.h"
 #include "sinks/TableRecordSink.h"
 #include "sinks/TextRecordSink.h"
 
@@ -19,66 +19,67 @@ namespace qeltraq {
 
 namespace {
 
-// The run's context knows the worker while the rows are read. Leaving the row loop, the worker is forgotten
+// The write group knows the worker while the rows are read. Leaving the row loop, the worker is forgotten
 // first and then ends (its destructor runs the group handed to it), so that the run's end finds that group
 // written and reports how it went from this thread.
 class WorkerInUse {
   public:
-    WorkerInUse(RunContext& run, WriteWorker& worker) : run_(run) { run_.SetWorker(&worker); }
-    ~WorkerInUse() { run_.SetWorker(nullptr); }
+    WorkerInUse(WriteGroup& writes, WriteWorker& worker) : writes_(writes) { writes_.SetWorker(&worker); }
+    ~WorkerInUse() { writes_.SetWorker(nullptr); }
     WorkerInUse(const WorkerInUse&) = delete;
     WorkerInUse& operator=(const WorkerInUse&) = delete;
 
   private:
-    RunContext& run_;
+    WriteGroup& writes_;
 };
 
 } // namespace
 
-JobRun::JobRun(RunContext& context, OutputConfiguration& output, Function& engine, JobObserver& observer)
-    : run_(context), output_(output), engine_(engine), observer_(observer) {}
+JobRun::JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
+               JobObserver& observer)
+    : run_(context), plan_(plan), output_(output), engine_(engine), observer_(observer), direct_(context) {}
+
+JobRun::~JobRun() {
+    run_.SetWriter(nullptr);
+}
 
 std::string JobRun::Elapsed() {
     outcome_.ElapsedSeconds = std::time(nullptr) - startTime_;
     return ElapsedTimeText(outcome_.ElapsedSeconds);
 }
 
-void JobRun::RefreshTableFlags() {
-    bool outputFound = false;
-    bool errorFound = false;
-    for (const std::string& name : odbc::ListTables(run_.Connection())) {
-        outputFound = outputFound || name == output_.OutputTableName;
-        errorFound = errorFound || name == output_.ErrorTableName;
-    }
-    output_.OutputTableExists = outputFound && output_.OutputType != output_type::ErrorsOnly;
-    output_.ErrorTableExists = errorFound;
-}
-
 void JobRun::CloseFilesAndLists() {
     if (records_) {
         records_->Close();
     }
-    // What was written before the job ended stays written.
-    odbc::Diagnostic ignored;
-    run_.EndCommits(ignored);
+    // What was written before the job ended stays written. A commit that fails here is not reported: the
+    // job is already ending on the failure that stopped it, whose lines are the ones the user needs.
+    if (writes_) {
+        try {
+            writes_->End();
+        } catch (const odbc::DatabaseError&) {
+        }
+        run_.SetWriter(&direct_);
+        writes_.reset();
+    }
     engine_.CloseLists(run_);
 }
 
-void JobRun::EndJob() {
+void JobRun::EndJob(StopReason reason) {
     try {
-        // What was kept before the job ended is written; a refused row is reported before the end lines.
+        // What was kept before the job ended is written; a refused row is reported before the end lines,
+        // and is then the reason the job stopped.
         run_.FlushWrites();
-    } catch (const JobStopped&) {
+    } catch (const JobStopped& stopped) {
+        reason = stopped.Reason();
     }
     outcome_.End = run_.CancelRequested() ? JobEnd::Cancelled : JobEnd::Aborted;
+    outcome_.Reason = run_.CancelRequested() ? StopReason::Cancelled : reason;
     run_.AddMessage("");
     run_.AddMessage(run_.CancelRequested() ? "The batch job was aborted by the user."
                                            : "The batch job was aborted before having completed.");
     CloseFilesAndLists();
     run_.AddMessage(Elapsed());
-    if (!run_.TextMode()) {
-        RefreshTableFlags();
-    }
 }
 
 void JobRun::CheckColumnSettings() {
@@ -89,7 +90,7 @@ void JobRun::CheckColumnSettings() {
             run_.AddMessage("The setting " + setting.Name + " names column position " +
                             std::to_string(setting.Value) + ", but input table " + table + " has " +
                             std::to_string(columns) + " columns.");
-            run_.Stop();
+            run_.Stop(StopReason::Refused);
         }
     }
     for (const OutputFieldPtr& field : output_.SelectedFields) {
@@ -98,20 +99,30 @@ void JobRun::CheckColumnSettings() {
             run_.AddMessage("The output field " + field->Name + " names column " +
                             std::to_string(field->ColumnNumber) + ", but input table " + table + " has " +
                             std::to_string(columns) + " columns.");
-            run_.Stop();
+            run_.Stop(StopReason::Refused);
         }
     }
 }
 
 void JobRun::Prepare() {
+    // The input's columns first: the sinks are made for them, and the rows are read by their types.
+    try {
+        run_.SetInputColumns(odbc::ListColumns(run_.Connection(), run_.Config().InputTableName.Value));
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't get source table fields.", error);
+    }
     // Nothing is dropped or emptied before every rule that can be checked first holds.
-    const std::vector<std::string> problems =
-        SinkProblems(run_.Connection(), run_.Config(), output_, engine_.ListNames());
+    std::vector<std::string> problems;
+    try {
+        problems = SinkProblems(run_.Connection(), run_.Config(), output_, engine_.ListNames());
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't get source table fields.", error);
+    }
     for (const std::string& problem : problems) {
         run_.AddMessage(problem);
     }
     if (!problems.empty()) {
-        run_.Stop();
+        run_.Stop(StopReason::Refused);
     }
     if (run_.TextMode()) {
         records_ = std::make_unique<TextRecordSink>(run_);
@@ -119,59 +130,54 @@ void JobRun::Prepare() {
         records_ = std::make_unique<TableRecordSink>(run_);
     }
     run_.SetRecords(records_.get());
-    records_->Prepare();
+    run_.SetWriter(&direct_);
+    records_->Prepare(SinkPlan{plan_.OutputTableExists, plan_.ErrorTableExists});
     CheckColumnSettings();
     engine_.OpenLists(run_);
-    run_.BeginCommits();
+    // Rows written to tables are kept and committed in groups from here on.
+    writes_ = std::make_unique<WriteGroup>(run_);
+    run_.SetWriter(writes_.get());
 }
 
 std::uint32_t JobRun::Count() {
-    odbc::Diagnostic diag;
-    odbc::Statement statement = run_.Connection().NewStatement(diag);
-    if (!statement) {
-        run_.AddMessage("Couldn't allocate handle to count records in table.");
-        run_.AddDiagnostic(diag, true);
-        run_.Stop();
+    odbc::Statement statement;
+    try {
+        statement = run_.Connection().NewStatement();
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't allocate handle to count records in table.", error);
     }
-    const std::string sql =
-        "SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(run_.Config().InputTableName.Value);
-    if (!statement.ExecuteDirect(sql, diag)) {
-        run_.AddMessage("Couldn't count records in table.");
-        run_.AddDiagnostic(diag, true);
-        run_.Stop();
+    try {
+        statement.ExecuteDirect("SELECT COUNT(*) FROM " +
+                                odbc::QuoteIdentifier(run_.Config().InputTableName.Value));
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't count records in table.", error);
     }
     std::uint32_t count = 0;
-    for (bool first = true;; first = false) {
-        run_.CheckCancel();
-        if (!statement.Fetch(diag)) {
-            if (first) {
-                run_.AddMessage("Couldn't fetch count of records in table.");
-                run_.AddDiagnostic(diag, true);
-                run_.Stop();
+    try {
+        for (bool first = true;; first = false) {
+            run_.CheckCancel();
+            if (!statement.Fetch()) {
+                if (first) {
+                    throw odbc::DatabaseError("The count query returned no row.");
+                }
+                return count;
             }
-            return count;
+            if (first) {
+                count = statement.UnsignedValue(1);
+            }
         }
-        if (first) {
-            count = statement.UnsignedValue(1);
-        }
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't fetch count of records in table.", error);
     }
 }
 
 void JobRun::ReadRows() {
-    odbc::Diagnostic diag;
-    InputReader reader;
-    switch (reader.Open(run_.Connection(), run_.Config().InputTableName.Value, run_.InputColumnTypes().size(),
-                        diag)) {
-    case InputReader::Opened::NoHandle:
-        run_.AddMessage("Couldn't allocate handlet to retrieve records from table.");
-        run_.AddDiagnostic(diag, true);
-        run_.Stop();
-    case InputReader::Opened::Failed:
-        run_.AddMessage("Couldn't retrieve records from table.");
-        run_.AddDiagnostic(diag, true);
-        run_.Stop();
-    case InputReader::Opened::Yes:
-        break;
+    odbc::TableReader reader;
+    try {
+        reader.Open(run_.Connection(), run_.Config().InputTableName.Value, run_.InputColumnTypes().size(),
+                    !run_.TextMode());
+    } catch (const odbc::DatabaseError& error) {
+        run_.StopOnDatabaseError("Couldn't retrieve records from table.", error);
     }
 
     // Where the rows come through a connection of their own, the groups of rows to write go to a thread
@@ -181,22 +187,21 @@ void JobRun::ReadRows() {
     if (reader.OwnConnection() && !run_.TextMode()) {
         try {
             worker.emplace();
-            inUse.emplace(run_, *worker);
+            inUse.emplace(*writes_, *worker);
         } catch (const std::system_error&) {
             // No thread to be had: the rows are written here, between the reads, as everywhere else.
             worker.reset();
         }
     }
     const ColumnTypes& types = run_.InputColumnTypes();
-    // The next row into ROW; false at the end of the rows (a failing fetch ends them like their end).
+    // The next row into ROW; false at the end of the rows. A failing read throws DatabaseError.
     const auto readRow = [&reader, &types](Row& row) {
-        odbc::Diagnostic ignored;
-        if (!reader.Fetch(ignored)) {
+        if (!reader.Fetch()) {
             return false;
         }
         row.resize(types.size());
         for (std::size_t i = 0; i < types.size(); ++i) {
-            FetchValue(reader.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
+            odbc::FetchValue(reader.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
         }
         return true;
     };
@@ -216,13 +221,18 @@ void JobRun::ReadRows() {
     for (;;) {
         run_.CheckCancel();
         const Row* row = &own;
-        if (ahead) {
-            row = ahead->Next();
-            if (row == nullptr) {
+        try {
+            if (ahead) {
+                row = ahead->Next();
+                if (row == nullptr) {
+                    return;
+                }
+            } else if (!readRow(own)) {
                 return;
             }
-        } else if (!readRow(own)) {
-            return;
+        } catch (const odbc::DatabaseError& error) {
+            // The rows before the failing one were answered and are kept; the job ends as aborted.
+            run_.StopOnDatabaseError("Couldn't retrieve records from table.", error);
         }
         ++outcome_.RowsProcessed;
         const bool accepted = engine_.ProcessRecord(run_, *row, recordId);
@@ -237,7 +247,7 @@ void JobRun::ReadRows() {
             run_.AddMessage("Maximum number (" + std::to_string(outcome_.RowsRejected) +
                             ") of rejected records reached!");
             run_.AddMessage("Correct rejects or uncheck the ENABLE MAX REJECTS button and re-run");
-            run_.Stop();
+            run_.Stop(StopReason::MaxRejects);
         }
     }
 }
@@ -258,18 +268,23 @@ void JobRun::CountCodes(bool accepted) {
 void JobRun::FinishNormally() {
     run_.FlushWrites();
     if (!records_->Finish()) {
-        run_.Stop();
+        run_.Stop(StopReason::FileError);
     }
-    odbc::Diagnostic diag;
-    if (!run_.EndCommits(diag)) {
+    try {
+        writes_->End();
+        run_.SetWriter(&direct_);
+        writes_.reset();
+    } catch (const odbc::DatabaseError& error) {
+        run_.SetWriter(&direct_);
+        writes_.reset();
         run_.AddMessage("The database did not allow the written records to be committed.");
         run_.AddMessage("Here is the error message that it returned:");
-        run_.AddDiagnostic(diag, false);
-        run_.Stop();
+        run_.AddDiagnostic(error.First(), false);
+        run_.Stop(StopReason::DatabaseError);
     }
     // A list whose last lines could not reach the disk is not a complete job.
     if (!engine_.CloseLists(run_)) {
-        run_.Stop();
+        run_.Stop(StopReason::FileError);
     }
     run_.AddMessage("");
     run_.AddMessage("Job complete!");
@@ -280,8 +295,8 @@ void JobRun::FinishNormally() {
     }
     run_.AddMessage("Error Table " + output_.ErrorTableName + " generated.");
     run_.AddMessage(Elapsed());
-    RefreshTableFlags();
     outcome_.End = JobEnd::Completed;
+    outcome_.Reason = StopReason::None;
 }
 
 JobOutcome JobRun::Run() {
@@ -296,7 +311,7 @@ JobOutcome JobRun::Run() {
         const std::string& table = run_.Config().InputTableName.Value;
         if (outcome_.RowsCounted == 0) {
             run_.AddMessage("Error: Input Table " + table + " has no records.");
-            run_.Stop();
+            run_.Stop(StopReason::Refused);
         }
         run_.AddMessage("Processing Input Table " + table + ". This table has " +
                         std::to_string(outcome_.RowsCounted) + " records.");
@@ -304,8 +319,8 @@ JobOutcome JobRun::Run() {
         run_.CheckCancel();
         ReadRows();
         FinishNormally();
-    } catch (const JobStopped&) {
-        EndJob();
+    } catch (const JobStopped& stopped) {
+        EndJob(stopped.Reason());
     }
     observer_.Ended(outcome_);
     return outcome_;

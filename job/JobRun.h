@@ -5,9 +5,12 @@
 #include "batch/Function.h"
 #include "batch/JobObserver.h"
 #include "batch/JobOutcome.h"
+#include "batch/RecordSink.h"
 #include "batch/RunContext.h"
 #include "config/OutputConfiguration.h"
-#include "sinks/RecordSink.h"
+#include "job/DirectWrites.h"
+#include "job/Job.h"
+#include "job/WriteGroup.h"
 
 #include <cstdint>
 #include <ctime>
@@ -17,7 +20,12 @@ namespace qeltraq {
 
 class JobRun {
   public:
-    JobRun(RunContext& context, OutputConfiguration& output, Function& engine, JobObserver& observer);
+    // Carries out PLAN, the job's check made just before.
+    JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
+           JobObserver& observer);
+    ~JobRun();
+    JobRun(const JobRun&) = delete;
+    JobRun& operator=(const JobRun&) = delete;
 
     JobOutcome Run();
 
@@ -31,16 +39,19 @@ class JobRun {
     // engine's text for a code pair first seen.
     void CountCodes(bool accepted);
     void FinishNormally();
-    void EndJob();
+    void EndJob(StopReason reason);
     void CloseFilesAndLists();
-    void RefreshTableFlags();
     std::string Elapsed();
 
     RunContext& run_;
-    OutputConfiguration& output_;
+    const JobCheck& plan_;
+    const OutputConfiguration& output_;
     Function& engine_;
     JobObserver& observer_;
     std::unique_ptr<RecordSink> records_;
+    // Rows are written at once while the sinks are prepared, then in groups until the job ends.
+    DirectWrites direct_;
+    std::unique_ptr<WriteGroup> writes_;
     JobOutcome outcome_;
     std::time_t startTime_ = 0;
 };

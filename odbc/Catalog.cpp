@@ -1,6 +1,7 @@
 #include "odbc/Catalog.h"
 
 #include "odbc/Data.h"
+#include "odbc/DatabaseError.h"
 
 #include <sqlext.h>
 
@@ -19,18 +20,13 @@ constexpr SQLUSMALLINT DataTypeColumn = 5;
 constexpr SQLUSMALLINT TypeNameColumn = 6;
 constexpr SQLUSMALLINT ColumnSizeColumn = 7;
 
-template <typename T>
-bool GetNumber(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value, Diagnostic& diag) {
+template <typename T> T GetNumber(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType) {
     SQLLEN indicator = 0;
-    value = 0;
-    const SQLRETURN rc = SQLGetData(statement, column, cType, &value, sizeof value, &indicator);
-    if (rc != SQL_SUCCESS) {
-        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
+    T value = 0;
+    if (!Succeeded(SQLGetData(statement, column, cType, &value, sizeof value, &indicator))) {
+        throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement);
     }
-    if (indicator == SQL_NULL_DATA) {
-        value = 0;
-    }
-    return Succeeded(rc);
+    return indicator == SQL_NULL_DATA ? T{0} : value;
 }
 
 // The number of the result column named NAME (compared ignoring case) after the standard columns of the
@@ -62,73 +58,44 @@ SQLUSMALLINT ExtraColumn(SQLHSTMT statement, std::string_view name) {
 } // namespace
 
 std::vector<std::string> ListTables(const Connection& connection) {
+    Statement statement = connection.NewStatement();
+    if (!Succeeded(SQLTables(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0))) {
+        throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement.Get());
+    }
     std::vector<std::string> tables;
-    Diagnostic diag;
-    ListTables(connection, tables, diag);
-    return tables;
-}
-
-bool ListTables(const Connection& connection, std::vector<std::string>& tables, Diagnostic& diag) {
-    tables.clear();
-    const Statement statement = connection.NewStatement(diag);
-    if (!statement) {
-        return false;
-    }
-    SQLRETURN rc = SQLTables(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
-    if (rc != SQL_SUCCESS) {
-        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
-    }
-    if (!Succeeded(rc)) {
-        return false;
-    }
     std::string name;
     bool isNull = false;
-    while (Succeeded(rc = SQLFetch(statement.Get()))) {
-        if (!GetText(statement.Get(), TableNameColumn, name, isNull, diag)) {
-            return false;
-        }
+    while (statement.Fetch()) {
+        GetText(statement.Get(), TableNameColumn, name, isNull);
         if (!isNull) {
             tables.push_back(name);
         }
     }
-    if (rc != SQL_NO_DATA) {
-        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
-        return false;
-    }
-    return true;
+    return tables;
 }
 
-bool ListColumns(const Connection& connection, const std::string& table, std::vector<ColumnInfo>& columns,
-                 Diagnostic& diag) {
-    columns.clear();
-    const Statement statement = connection.NewStatement(diag);
-    if (!statement) {
-        return false;
-    }
+std::vector<ColumnInfo> ListColumns(const Connection& connection, const std::string& table) {
+    Statement statement = connection.NewStatement();
     std::string name = table;
-    SQLRETURN rc = SQLColumns(statement.Get(), nullptr, 0, nullptr, 0,
-                              reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS, nullptr, 0);
-    if (rc != SQL_SUCCESS) {
-        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
-    }
-    if (!Succeeded(rc)) {
-        return false;
+    if (!Succeeded(SQLColumns(statement.Get(), nullptr, 0, nullptr, 0,
+                              reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS, nullptr, 0))) {
+        throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement.Get());
     }
     const SQLUSMALLINT typeModifierColumn = ExtraColumn(statement.Get(), "TYPMOD");
+    std::vector<ColumnInfo> columns;
     std::string tableName;
     bool isNull = false;
-    while (Succeeded(rc = SQLFetch(statement.Get()))) {
+    while (statement.Fetch()) {
         ColumnInfo column;
-        if (!GetText(statement.Get(), TableNameColumn, tableName, isNull, diag) ||
-            !GetText(statement.Get(), ColumnNameColumn, column.Name, isNull, diag) ||
-            !GetNumber(statement.Get(), DataTypeColumn, SQL_C_SSHORT, column.DataType, diag) ||
-            !GetText(statement.Get(), TypeNameColumn, column.TypeName, isNull, diag) ||
-            !GetNumber(statement.Get(), ColumnSizeColumn, SQL_C_SLONG, column.ColumnSize, diag)) {
-            return false;
-        }
+        GetText(statement.Get(), TableNameColumn, tableName, isNull);
+        GetText(statement.Get(), ColumnNameColumn, column.Name, isNull);
+        column.DataType = GetNumber<SQLSMALLINT>(statement.Get(), DataTypeColumn, SQL_C_SSHORT);
+        GetText(statement.Get(), TypeNameColumn, column.TypeName, isNull);
+        column.ColumnSize = GetNumber<SQLINTEGER>(statement.Get(), ColumnSizeColumn, SQL_C_SLONG);
         if (typeModifierColumn != 0) {
             SQLINTEGER modifier = 0;
             SQLLEN indicator = 0;
+            // Only psqlODBC has the column; a driver that cannot deliver it leaves the modifier unknown.
             if (Succeeded(SQLGetData(statement.Get(), typeModifierColumn, SQL_C_SLONG, &modifier,
                                      sizeof modifier, &indicator)) &&
                 indicator != SQL_NULL_DATA) {
@@ -139,33 +106,29 @@ bool ListColumns(const Connection& connection, const std::string& table, std::ve
             columns.push_back(std::move(column));
         }
     }
-    if (rc != SQL_NO_DATA) {
-        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement.Get());
-        return false;
-    }
-    return true;
+    return columns;
 }
 
 std::optional<std::string> QueryValue(const Connection& connection, const std::string& sql,
                                       std::optional<std::string> parameter) {
-    Diagnostic diag;
-    Statement statement = connection.NewStatement(diag);
-    if (!statement) {
-        return std::nullopt;
-    }
+    Statement statement = connection.NewStatement();
     SQLHSTMT handle = statement.Get();
     SQLLEN indicator = parameter ? static_cast<SQLLEN>(parameter->size()) : 0;
-    if (!Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) ||
-        (parameter &&
-         !Succeeded(SQLBindParameter(handle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                     std::max<SQLULEN>(parameter->size(), 1), 0, parameter->data(),
-                                     static_cast<SQLLEN>(parameter->size()), &indicator))) ||
-        !Succeeded(SQLExecute(handle)) || !statement.Fetch(diag)) {
+    statement.Prepare(sql);
+    if (parameter &&
+        !Succeeded(SQLBindParameter(handle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                    std::max<SQLULEN>(parameter->size(), 1), 0, parameter->data(),
+                                    static_cast<SQLLEN>(parameter->size()), &indicator))) {
+        throw DatabaseError::FromHandle(SQL_HANDLE_STMT, handle);
+    }
+    statement.Execute();
+    if (!statement.Fetch()) {
         return std::nullopt;
     }
     std::string value;
     bool isNull = false;
-    if (!GetText(handle, 1, value, isNull, diag) || isNull) {
+    GetText(handle, 1, value, isNull);
+    if (isNull) {
         return std::nullopt;
     }
     return value;

@@ -11,12 +11,9 @@
 
 namespace qeltraq::odbc {
 
-// The name of every table and view of the database, in the driver's order. Empty when the driver
-// cannot list them.
+// The name of every table and view of the database, in the driver's order. Throws DatabaseError when the
+// driver cannot list them (a file that is no database, a server gone).
 std::vector<std::string> ListTables(const Connection& connection);
-
-// The same, with the diagnostic of a failure. TABLES holds whatever was fetched before it.
-bool ListTables(const Connection& connection, std::vector<std::string>& tables, Diagnostic& diag);
 
 // One column of a table as the driver describes it.
 struct ColumnInfo {
@@ -31,12 +28,12 @@ struct ColumnInfo {
 
 // The columns of TABLE in the driver's order. The name is given as it is, unquoted; rows that the
 // driver's name pattern matches but that belong to another table (an '_' or '%' in the name) are left
-// out. False with the diagnostic when there is no statement handle or the query fails.
-bool ListColumns(const Connection& connection, const std::string& table, std::vector<ColumnInfo>& columns,
-                 Diagnostic& diag);
+// out. Throws DatabaseError when the query fails.
+std::vector<ColumnInfo> ListColumns(const Connection& connection, const std::string& table);
 
 // The first column of the first row of the query SQL, as text, run with PARAMETER bound to its one '?' when
-// there is one; nothing when the query fails, finds no row, or the value is NULL.
+// there is one; nothing when the query finds no row or the value is NULL. Throws DatabaseError when the
+// query fails.
 std::optional<std::string> QueryValue(const Connection& connection, const std::string& sql,
                                       std::optional<std::string> parameter = std::nullopt);
 

@@ -12,12 +12,11 @@ namespace qeltraq::odbc {
 
 namespace {
 
-// Reads record 1 whenever the answer was not plain success, so that a report can show it.
-SQLRETURN Checked(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, Diagnostic& diag) {
-    if (rc != SQL_SUCCESS) {
-        diag = ReadDiagnostic(handleType, handle);
+// Throws the connection's diagnostics unless RC is a success.
+void Checked(SQLRETURN rc, SQLHDBC connection) {
+    if (!Succeeded(rc)) {
+        throw DatabaseError::FromHandle(SQL_HANDLE_DBC, connection);
     }
-    return rc;
 }
 
 // Fetches and drops every row of every result set, so that the statement has run to its end.
@@ -57,25 +56,32 @@ std::string Lower(std::string text) {
 // trip per thousand rows. A connection string that sets the option itself keeps its own choice.
 constexpr const char* PostgresCursorReads = ";UseDeclareFetch=1;Fetch=1000";
 
-bool IsPostgresDriver(SQLHDBC connection) {
+// The database of an open connection, from the name of its driver's library.
+DatabaseKind KindOf(SQLHDBC connection) {
     std::array<char, 256> name{};
     SQLSMALLINT length = 0;
-    if (!Succeeded(SQLGetInfo(connection, SQL_DRIVER_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                              &length))) {
-        return false;
+    Checked(
+        SQLGetInfo(connection, SQL_DRIVER_NAME, name.data(), static_cast<SQLSMALLINT>(name.size()), &length),
+        connection);
+    const std::string driver = Lower(name.data());
+    if (driver.find("psqlodbc") != std::string::npos) {
+        return DatabaseKind::Postgres;
     }
-    return Lower(name.data()).find("psqlodbc") != std::string::npos;
+    if (driver.find("sqlite3odbc") != std::string::npos) {
+        return DatabaseKind::Sqlite;
+    }
+    return DatabaseKind::Other;
 }
 
 // The driver is never allowed to prompt. COMPLETED receives the connection string as the driver completed
-// it from the data source's settings.
-bool DriverConnect(SQLHDBC connection, std::string text, Diagnostic& diag, std::string* completed = nullptr) {
+// it from the data source's settings. False when the driver refuses the connection; its diagnostics stay on
+// the handle until the next call.
+bool DriverConnect(SQLHDBC connection, std::string text, std::string* completed = nullptr) {
     std::vector<SQLCHAR> buffer(4096);
     SQLSMALLINT length = 0;
-    const bool connected = Succeeded(Checked(
+    const bool connected = Succeeded(
         SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, buffer.data(),
-                         static_cast<SQLSMALLINT>(buffer.size()), &length, SQL_DRIVER_NOPROMPT),
-        SQL_HANDLE_DBC, connection, diag));
+                         static_cast<SQLSMALLINT>(buffer.size()), &length, SQL_DRIVER_NOPROMPT));
     if (connected && completed != nullptr) {
         const auto size = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
                                                 buffer.size() - 1);
@@ -143,7 +149,7 @@ Connection::Connection(const Environment& environment) {
 Connection::Connection(Connection&& other) noexcept
     : handle_(std::move(other.handle_)), connected_(std::exchange(other.connected_, false)),
       connectionText_(std::move(other.connectionText_)),
-      postgresConnInfo_(std::move(other.postgresConnInfo_)) {}
+      postgresConnInfo_(std::move(other.postgresConnInfo_)), kind_(other.kind_) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -152,6 +158,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         connected_ = std::exchange(other.connected_, false);
         connectionText_ = std::move(other.connectionText_);
         postgresConnInfo_ = std::move(other.postgresConnInfo_);
+        kind_ = other.kind_;
     }
     return *this;
 }
@@ -160,37 +167,44 @@ Connection::~Connection() {
     Close();
 }
 
-bool Connection::Open(const std::string& conn, Diagnostic& diag) {
+void Connection::Open(const std::string& conn) {
     Close();
     postgresConnInfo_.clear();
+    kind_ = DatabaseKind::Other;
     const std::string text = conn.find('=') == std::string::npos ? "DSN=" + conn : conn;
     std::string completed;
-    connected_ = DriverConnect(Get(), text, diag, &completed);
-    if (connected_ && IsPostgresDriver(Get())) {
+    if (!DriverConnect(Get(), text, &completed)) {
+        throw DatabaseError::FromHandle(SQL_HANDLE_DBC, Get());
+    }
+    connected_ = true;
+    kind_ = KindOf(Get());
+    if (kind_ == DatabaseKind::Postgres) {
         if (Lower(text).find("usedeclarefetch") == std::string::npos) {
             SQLDisconnect(Get());
-            Diagnostic again;
-            // The driver took the string without the option a moment ago: without it is still a connection.
-            connected_ =
-                DriverConnect(Get(), text + PostgresCursorReads, again) || DriverConnect(Get(), text, diag);
+            connected_ = false;
+            // The driver took the string without the option a moment ago: without it is still a connection,
+            // and a refusal of the option alone is no failure.
+            if (!DriverConnect(Get(), text + PostgresCursorReads) && !DriverConnect(Get(), text)) {
+                throw DatabaseError::FromHandle(SQL_HANDLE_DBC, Get());
+            }
+            connected_ = true;
         }
-        postgresConnInfo_ = connected_ ? LibpqConnInfo(completed) : std::string();
+        postgresConnInfo_ = LibpqConnInfo(completed);
     }
-    if (connected_) {
-        connectionText_ = conn;
-    }
-    return connected_;
+    connectionText_ = conn;
 }
 
-bool Connection::OpenLike(const Connection& model, Diagnostic& diag) {
+void Connection::OpenLike(const Connection& model, const std::string& options) {
     if (!model.connected_) {
         Close();
-        diag = Diagnostic{};
-        return false;
+        throw DatabaseError("the connection to copy is not open");
     }
     // Copied first: MODEL may be this connection.
-    const std::string text = model.connectionText_;
-    return Open(text, diag);
+    const std::string modelText = model.connectionText_;
+    const std::string base = modelText.find('=') == std::string::npos ? "DSN=" + modelText : modelText;
+    Open(options.empty() ? modelText : base + options);
+    // What a caller may copy in turn is the model's text.
+    connectionText_ = modelText;
 }
 
 void Connection::Close() {
@@ -200,6 +214,7 @@ void Connection::Close() {
     connected_ = false;
     connectionText_.clear();
     postgresConnInfo_.clear();
+    kind_ = DatabaseKind::Other;
     // A driver refuses to disconnect inside an open transaction; work not committed is given up.
     SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
     if (Succeeded(SQLGetConnectAttr(Get(), SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr)) &&
@@ -209,13 +224,9 @@ void Connection::Close() {
     SQLDisconnect(Get());
 }
 
-Statement Connection::NewStatement(Diagnostic& diag) const {
+Statement Connection::NewStatement() const {
     SQLHANDLE handle = SQL_NULL_HANDLE;
-    const SQLRETURN rc =
-        Checked(SQLAllocHandle(SQL_HANDLE_STMT, Get(), &handle), SQL_HANDLE_DBC, Get(), diag);
-    if (!Succeeded(rc)) {
-        return Statement{};
-    }
+    Checked(SQLAllocHandle(SQL_HANDLE_STMT, Get(), &handle), Get());
     return Statement(static_cast<SQLHSTMT>(handle));
 }
 
@@ -240,23 +251,21 @@ void Connection::Execute(const std::string& sql) const {
     DiscardResults(statement.Get());
 }
 
-bool Connection::SetAutoCommit(bool on, Diagnostic& diag) const {
+void Connection::SetAutoCommit(bool on) const {
     const auto value = static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF);
-    const SQLRETURN rc =
-        SQLSetConnectAttr(Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0);
-    return Succeeded(Checked(rc, SQL_HANDLE_DBC, Get(), diag));
+    Checked(SQLSetConnectAttr(Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0), Get());
 }
 
-bool Connection::Commit(Diagnostic& diag) const {
-    return EndTransaction(SQL_COMMIT, diag);
+void Connection::Commit() const {
+    EndTransaction(SQL_COMMIT);
 }
 
-bool Connection::Rollback(Diagnostic& diag) const {
-    return EndTransaction(SQL_ROLLBACK, diag);
+void Connection::Rollback() const {
+    EndTransaction(SQL_ROLLBACK);
 }
 
-bool Connection::EndTransaction(SQLSMALLINT completion, Diagnostic& diag) const {
-    return Succeeded(Checked(SQLEndTran(SQL_HANDLE_DBC, Get(), completion), SQL_HANDLE_DBC, Get(), diag));
+void Connection::EndTransaction(SQLSMALLINT completion) const {
+    Checked(SQLEndTran(SQL_HANDLE_DBC, Get(), completion), Get());
 }
 
 } // namespace qeltraq::odbc

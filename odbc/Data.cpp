@@ -1,5 +1,7 @@
 #include "odbc/Data.h"
 
+#include "odbc/DatabaseError.h"
+
 #include <sqlext.h>
 
 #include <array>
@@ -13,8 +15,8 @@ namespace {
 // of each part (1 for the NUL of character data, 0 for binary data). The first part goes into a buffer of
 // its own (growing the string for it would first fill it with zeros, on every value); when the driver tells
 // the full length, the rest is read in one go.
-bool ReadInParts(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std::size_t terminator,
-                 std::string& value, bool& isNull, Diagnostic& diag) {
+void ReadInParts(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std::size_t terminator,
+                 std::string& value, bool& isNull) {
     value.clear();
     isNull = false;
     std::array<char, 1024> first;
@@ -31,19 +33,16 @@ bool ReadInParts(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std
         if (rc == SQL_NO_DATA) {
             // Every part has been read already.
             value.resize(offset);
-            return true;
-        }
-        if (rc != SQL_SUCCESS) {
-            diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
+            return;
         }
         if (!Succeeded(rc)) {
             value.resize(offset);
-            return false;
+            throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement);
         }
         if (indicator == SQL_NULL_DATA) {
             value.clear();
             isNull = true;
-            return true;
+            return;
         }
         const std::size_t room = partSize - terminator;
         std::size_t got = room;
@@ -63,7 +62,7 @@ bool ReadInParts(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std
             value.resize(offset + got);
         }
         if (whole) {
-            return true;
+            return;
         }
         partSize = indicator == SQL_NO_TOTAL ? partSize * 2
                                              : static_cast<std::size_t>(indicator) - room + terminator;
@@ -72,12 +71,12 @@ bool ReadInParts(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std
 
 } // namespace
 
-bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag) {
-    return ReadInParts(statement, column, SQL_C_CHAR, 1, value, isNull, diag);
+void GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull) {
+    ReadInParts(statement, column, SQL_C_CHAR, 1, value, isNull);
 }
 
-bool GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag) {
-    return ReadInParts(statement, column, SQL_C_BINARY, 0, value, isNull, diag);
+void GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull) {
+    ReadInParts(statement, column, SQL_C_BINARY, 0, value, isNull);
 }
 
 } // namespace qeltraq::odbc

@@ -9,11 +9,11 @@
 namespace qeltraq::odbc {
 
 // Reads column COLUMN of the current row as text, whatever its length: a value longer than one read is
-// read in further parts rather than cut. ISNULL tells SQL NULL apart from an empty text. False with the
-// diagnostic when the driver cannot deliver the value.
-bool GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag);
+// read in further parts rather than cut. ISNULL tells SQL NULL apart from an empty text. Throws
+// DatabaseError when the driver cannot deliver the value.
+void GetText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull);
 
 // The same as GetText for the bytes of a binary column (read as SQL_C_BINARY, no terminator).
-bool GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull, Diagnostic& diag);
+void GetBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value, bool& isNull);
 
 } // namespace qeltraq::odbc

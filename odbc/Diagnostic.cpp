@@ -48,6 +48,17 @@ Diagnostic ReadDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle) {
     return ReadRecord(handleType, handle, 1).value_or(Diagnostic{});
 }
 
+std::vector<Diagnostic> ReadAllDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    std::vector<Diagnostic> records;
+    for (SQLSMALLINT record = 1;; ++record) {
+        std::optional<Diagnostic> diag = ReadRecord(handleType, handle, record);
+        if (!diag) {
+            return records;
+        }
+        records.push_back(std::move(*diag));
+    }
+}
+
 std::string ReadAllMessages(SQLSMALLINT handleType, SQLHANDLE handle) {
     std::string messages;
     for (SQLSMALLINT record = 1;; ++record) {

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <string>
+#include <vector>
 
 namespace qeltraq::odbc {
 
@@ -19,6 +20,9 @@ struct Diagnostic {
 
 // Record 1 of the handle; all fields empty when the handle has no record.
 Diagnostic ReadDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle);
+
+// Every record of the handle, in record order.
+std::vector<Diagnostic> ReadAllDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // The message of every record of the handle, in record order, joined by "\n".
 std::string ReadAllMessages(SQLSMALLINT handleType, SQLHANDLE handle);

@@ -1,5 +1,7 @@
 #include "odbc/NameRules.h"
 
+#include "odbc/Dialect.h"
+
 #include <sqlext.h>
 
 #include <algorithm>
@@ -18,15 +20,6 @@ SQLUSMALLINT SmallInfo(const Connection& connection, SQLUSMALLINT item) {
     return value;
 }
 
-std::string TextInfo(const Connection& connection, SQLUSMALLINT item) {
-    char text[256] = {};
-    SQLSMALLINT length = 0;
-    if (!Succeeded(SQLGetInfo(connection.Get(), item, text, sizeof text, &length))) {
-        return {};
-    }
-    return text;
-}
-
 } // namespace
 
 bool NameRules::Same(const std::string& a, const std::string& b) const {
@@ -40,8 +33,8 @@ bool NameRules::Same(const std::string& a, const std::string& b) const {
 NameRules ReadNameRules(const Connection& connection) {
     NameRules rules;
     const SQLUSMALLINT quotedCase = SmallInfo(connection, SQL_QUOTED_IDENTIFIER_CASE);
-    rules.IgnoreCase = TextInfo(connection, SQL_DBMS_NAME) == "SQLite" ||
-                       (quotedCase != 0 && quotedCase != SQL_IC_SENSITIVE);
+    rules.IgnoreCase =
+        Dialect::Of(connection).NamesIgnoreCase() || (quotedCase != 0 && quotedCase != SQL_IC_SENSITIVE);
     rules.MaxTableName = SmallInfo(connection, SQL_MAX_TABLE_NAME_LEN);
     rules.MaxColumnName = SmallInfo(connection, SQL_MAX_COLUMN_NAME_LEN);
     return rules;

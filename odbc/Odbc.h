@@ -6,6 +6,7 @@
 #include "odbc/Data.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/Diagnostic.h"
+#include "odbc/Dialect.h"
 #include "odbc/Environment.h"
 #include "odbc/Identifier.h"
 #include "odbc/NameRules.h"

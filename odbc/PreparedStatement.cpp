@@ -1,5 +1,7 @@
 #include "odbc/PreparedStatement.h"
 
+#include "odbc/DatabaseError.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -116,21 +118,14 @@ SQLSMALLINT ParameterTypeFor(SQLSMALLINT columnType) {
     }
 }
 
-bool PreparedStatement::Prepare(const Connection& connection, const std::string& sql, Diagnostic& diag) {
-    statement_ = connection.NewStatement(diag);
-    if (!statement_) {
-        return false;
-    }
-    std::string text = sql;
-    const SQLRETURN rc = SQLPrepare(statement_.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-    if (rc != SQL_SUCCESS) {
-        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement_.Get());
-    }
-    if (!Succeeded(rc)) {
+void PreparedStatement::Prepare(const Connection& connection, const std::string& sql) {
+    statement_ = connection.NewStatement();
+    try {
+        statement_.Prepare(sql);
+    } catch (const DatabaseError&) {
         statement_.Release();
-        return false;
+        throw;
     }
-    return true;
 }
 
 void PreparedStatement::CloseCursor() {
@@ -139,10 +134,10 @@ void PreparedStatement::CloseCursor() {
     }
 }
 
-bool PreparedStatement::Run(std::span<const Parameter> params, Diagnostic& diag, bool keepRows) {
+void PreparedStatement::Run(std::span<const Parameter> params, bool keepRows) {
     if (!statement_) {
-        diag = Diagnostic{"HY010", 0, "The statement has not been prepared."};
-        return false;
+        throw DatabaseError("The statement has not been prepared.",
+                            Diagnostic{"HY010", 0, "The statement has not been prepared."});
     }
     if (keepRows) {
         // The rows of an earlier execution that were not all fetched.
@@ -172,33 +167,26 @@ bool PreparedStatement::Run(std::span<const Parameter> params, Diagnostic& diag,
         const SQLRETURN rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
                                               cType, param.SqlType, precision.ColumnSize,
                                               precision.DecimalDigits, data, bufferLength, &indicators_[i]);
-        if (rc != SQL_SUCCESS) {
-            diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
-        }
         if (!Succeeded(rc)) {
-            return false;
+            throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement);
         }
     }
     SQLRETURN rc = SQL_STILL_EXECUTING;
     while (rc == SQL_STILL_EXECUTING) {
         rc = SQLExecute(statement);
     }
-    if (rc != SQL_SUCCESS) {
-        diag = ReadDiagnostic(SQL_HANDLE_STMT, statement);
-    }
     // No data: the statement ran and touched no rows.
     if (rc == SQL_NO_DATA) {
-        return true;
+        return;
     }
     if (!Succeeded(rc)) {
-        return false;
+        throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement);
     }
     // A statement that returns rows must have its cursor closed before it runs again.
     SQLSMALLINT columns = 0;
     if (!keepRows && Succeeded(SQLNumResultCols(statement, &columns)) && columns > 0) {
         SQLFreeStmt(statement, SQL_CLOSE);
     }
-    return true;
 }
 
 } // namespace qeltraq::odbc

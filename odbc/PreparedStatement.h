@@ -35,21 +35,24 @@ SQLSMALLINT ParameterTypeFor(SQLSMALLINT columnType);
 // becomes part of the SQL text.
 class PreparedStatement {
   public:
-    bool Prepare(const Connection& connection, const std::string& sql, Diagnostic& diag);
+    // Throws DatabaseError, as do the executions.
+    void Prepare(const Connection& connection, const std::string& sql);
 
     // Binds PARAMS in order as character data of their SQL types (NULL as SQL NULL) and executes. The
     // texts need to stay valid only during the call.
-    bool Execute(std::span<const Parameter> params, Diagnostic& diag) { return Run(params, diag, false); }
+    void Execute(std::span<const Parameter> params) { Run(params, false); }
     // The same for a query whose rows the caller fetches (SQLFetch on Get()); they stay readable until
     // CloseCursor or the next execution.
-    bool ExecuteQuery(std::span<const Parameter> params, Diagnostic& diag) { return Run(params, diag, true); }
+    void ExecuteQuery(std::span<const Parameter> params) { Run(params, true); }
+    // Moves to the next row of the query: true on a row, false at the end of the rows.
+    bool Fetch() { return statement_.Fetch(); }
     void CloseCursor();
 
     explicit operator bool() const { return static_cast<bool>(statement_); }
     SQLHSTMT Get() const { return statement_.Get(); }
 
   private:
-    bool Run(std::span<const Parameter> params, Diagnostic& diag, bool keepRows);
+    void Run(std::span<const Parameter> params, bool keepRows);
 
     Statement statement_;
     // Length or NULL indicators, one per parameter, kept so that a row costs no allocation.

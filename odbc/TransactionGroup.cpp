@@ -1,18 +1,27 @@
 #include "odbc/TransactionGroup.h"
 
+#include "odbc/DatabaseError.h"
+
+#include <utility>
+
 namespace qeltraq::odbc {
 
 TransactionGroup::TransactionGroup(const Connection& connection) {
-    Diagnostic ignored;
-    if (connection.SetAutoCommit(false, ignored)) {
+    try {
+        connection.SetAutoCommit(false);
         connection_ = &connection;
+    } catch (const DatabaseError&) {
+        // The driver knows no manual commit: every statement stays as it runs, which keeps every row too.
     }
     Restart();
 }
 
 TransactionGroup::~TransactionGroup() {
-    Diagnostic ignored;
-    End(ignored);
+    try {
+        End();
+    } catch (const DatabaseError&) {
+        // See the declaration: the failure that ended the job early is the one reported.
+    }
 }
 
 void TransactionGroup::Restart() {
@@ -32,24 +41,37 @@ bool TransactionGroup::Due() const {
            (pending_ > 0 && std::chrono::steady_clock::now() - groupStart_ >= MaxTimePerCommit);
 }
 
-bool TransactionGroup::Commit(Diagnostic& diag) {
+void TransactionGroup::Commit() {
     Restart();
-    return connection_ == nullptr || connection_->Commit(diag);
-}
-
-bool TransactionGroup::Rollback(Diagnostic& diag) {
-    return connection_ == nullptr || connection_->Rollback(diag);
-}
-
-bool TransactionGroup::End(Diagnostic& diag) {
-    if (connection_ == nullptr) {
-        return true;
+    if (connection_ != nullptr) {
+        connection_->Commit();
     }
-    const bool committed = Commit(diag);
-    Diagnostic ignored;
-    connection_->SetAutoCommit(true, ignored);
-    connection_ = nullptr;
-    return committed;
+}
+
+void TransactionGroup::Rollback() {
+    if (connection_ != nullptr) {
+        connection_->Rollback();
+    }
+}
+
+void TransactionGroup::End() {
+    if (connection_ == nullptr) {
+        return;
+    }
+    const Connection* connection = std::exchange(connection_, nullptr);
+    Restart();
+    try {
+        connection->Commit();
+    } catch (const DatabaseError&) {
+        // The connection goes back to auto-commit all the same, for whatever the caller does next with it;
+        // the commit's failure is what the caller learns.
+        try {
+            connection->SetAutoCommit(true);
+        } catch (const DatabaseError&) {
+        }
+        throw;
+    }
+    connection->SetAutoCommit(true);
 }
 
 } // namespace qeltraq::odbc

@@ -20,7 +20,8 @@ class TransactionGroup {
     static constexpr std::chrono::milliseconds MaxTimePerCommit{1000};
 
     explicit TransactionGroup(const Connection& connection);
-    // Ends the group; a failure of its commit is not reported here (call End to learn it).
+    // Ends the group when End was not called: a job that stops on a failure keeps what it wrote, and its
+    // report is the failure that stopped it, not this commit's.
     ~TransactionGroup();
     TransactionGroup(const TransactionGroup&) = delete;
     TransactionGroup& operator=(const TransactionGroup&) = delete;
@@ -28,15 +29,20 @@ class TransactionGroup {
     // Counts one row of the open group; true when the group is due.
     bool RowAdded();
     // Counts one row written at once (not kept for later); commits when the group is due.
-    bool RowWritten(Diagnostic& diag) { return !RowAdded() || Commit(diag); }
+    void RowWritten() {
+        if (RowAdded()) {
+            Commit();
+        }
+    }
     // True when the open group is full, or its first row is a second old.
     bool Due() const;
     // Commits what has been written so far and opens the next group.
-    bool Commit(Diagnostic& diag);
+    // Throws DatabaseError, as do Rollback and End.
+    void Commit();
     // Gives up what was written since the last commit.
-    bool Rollback(Diagnostic& diag);
+    void Rollback();
     // Commits and returns the connection to auto-commit; later calls do nothing.
-    bool End(Diagnostic& diag);
+    void End();
 
     // True while writes are held in a transaction; false under auto-commit, where every statement stays.
     bool Grouping() const { return connection_ != nullptr; }

@@ -104,7 +104,7 @@ void ListSink::CreateListTable(RunContext& run, ListDefinition list) {
     }
     CreateTable(run, CreateListTableText(list_), {.Created = "Table Created."});
     const std::string failure = "The database did not allow the addition of a record.";
-    insert_.emplace(list_.Name, list_.Columns.size(), InsertTexts{failure, failure});
+    insert_.emplace(list_.Name, list_.Columns.size(), odbc::InsertTexts{failure, failure});
     mode_ = Mode::Table;
 }
 
@@ -116,12 +116,12 @@ void ListSink::OpenListFile(RunContext& run, ListDefinition list) {
     const std::optional<std::string> path =
         run.ChooseSaveFile("Text Files (*.txt)|*.txt||", "*.txt", list_.Name);
     if (!path) {
-        run.Stop();
+        run.Stop(StopReason::Cancelled);
     }
     int error = 0;
     if (!file_.Open(*path, error)) {
         ReportFileFailure(run, "Could not open " + list_.FunctionId + " " + list_.FileKind + ".", error);
-        run.Stop();
+        run.Stop(StopReason::FileError);
     }
     run.AddMessage("Opened " + list_.FunctionId + " " + list_.FileKind + " " + *path);
     run.AddMessage("");
@@ -142,7 +142,7 @@ void ListSink::WriteListRowToTable(RunContext& run, std::span<const std::string_
         run.AddMessage("The database did not allow the addition of a record.");
         run.AddMessage(ReturnedText);
         run.AddDiagnostic(odbc::Diagnostic{}, false);
-        run.Stop();
+        run.Stop(StopReason::DatabaseError);
     }
     parameters_.clear();
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -160,7 +160,7 @@ void ListSink::WriteListRowToText(RunContext& run, std::span<const std::string_v
         // Reported once: the job end that follows closes the list again and must not repeat it.
         int ignored = 0;
         file_.Close(ignored);
-        run.Stop();
+        run.Stop(StopReason::FileError);
     }
 }
 

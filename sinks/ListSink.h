@@ -30,7 +30,7 @@
 
 #include "batch/RunContext.h"
 #include "odbc/PreparedStatement.h"
-#include "sinks/TableInsert.h"
+#include "odbc/TableInsert.h"
 #include "sinks/TextFile.h"
 
 #include <cstddef>
@@ -111,7 +111,7 @@ class ListSink {
 
     ListDefinition list_;
     Mode mode_ = Mode::Closed;
-    std::optional<TableInsert> insert_; // made when the table is created
+    std::optional<odbc::TableInsert> insert_; // made when the table is created
     std::vector<odbc::Parameter> parameters_;
     TextFile file_;
 };

@@ -13,7 +13,7 @@ bool IsHexDigits(const std::string& text) {
     return text.size() % 2 == 0 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
-void AppendCopyValue(std::string& data, const TableInsert::KeptValue& value) {
+void AppendCopyValue(std::string& data, const odbc::TableInsert::KeptValue& value) {
     if (value.IsNull) {
         data += "\\N";
         return;
@@ -55,36 +55,26 @@ bool PostgresCopy::Open(const std::string& connInfo, const std::string& clientEn
         connection_.reset();
         return false;
     }
-    odbc::Diagnostic ignored;
     // Notices of triggers and the like are the ODBC connection's to show, not this one's.
-    return Run("SET client_min_messages = warning", PGRES_COMMAND_OK, ignored);
+    return Run("SET client_min_messages = warning", PGRES_COMMAND_OK);
 }
 
-odbc::Diagnostic PostgresCopy::LastError(const PGresult* result) const {
-    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    return {state != nullptr ? state : "08000", 0, PQerrorMessage(connection_.get())};
-}
-
-bool PostgresCopy::Run(const std::string& sql, ExecStatusType expected, odbc::Diagnostic& diag) {
+bool PostgresCopy::Run(const std::string& sql, ExecStatusType expected) {
     const Result result(PQexec(connection_.get(), sql.c_str()), &PQclear);
-    if (PQresultStatus(result.get()) != expected) {
-        diag = LastError(result.get());
-        return false;
-    }
-    return true;
+    return PQresultStatus(result.get()) == expected;
 }
 
-bool PostgresCopy::Send(const TableInsert& table, std::size_t slot, odbc::Diagnostic& diag) {
+bool PostgresCopy::Send(const odbc::TableInsert& table, std::size_t slot) {
     if (!connection_) {
         return false;
     }
     if (!inTransaction_) {
-        if (!Run("BEGIN", PGRES_COMMAND_OK, diag)) {
+        if (!Run("BEGIN", PGRES_COMMAND_OK)) {
             return false;
         }
         inTransaction_ = true;
     }
-    if (!Run("COPY " + odbc::QuoteIdentifier(table.Table()) + " FROM STDIN", PGRES_COPY_IN, diag)) {
+    if (!Run("COPY " + odbc::QuoteIdentifier(table.Table()) + " FROM STDIN", PGRES_COPY_IN)) {
         return false;
     }
     data_.clear();
@@ -107,25 +97,25 @@ bool PostgresCopy::Send(const TableInsert& table, std::size_t slot, odbc::Diagno
             break;
         }
         if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-            diag = LastError(result.get());
             copied = false;
         }
     }
     return copied;
 }
 
-bool PostgresCopy::Commit(odbc::Diagnostic& diag) {
+bool PostgresCopy::Commit() {
     if (!connection_ || !inTransaction_) {
         return true;
     }
     inTransaction_ = false;
-    return Run("COMMIT", PGRES_COMMAND_OK, diag);
+    return Run("COMMIT", PGRES_COMMAND_OK);
 }
 
 void PostgresCopy::Rollback() {
-    if (connection_ && inTransaction_) {
-        odbc::Diagnostic ignored;
-        Run("ROLLBACK", PGRES_COMMAND_OK, ignored);
+    // A rollback that fails leaves nothing behind: the server gives up an open transaction when its
+    // connection ends, and the copy is not used again after a failure.
+    if (connection_ && inTransaction_ && !Run("ROLLBACK", PGRES_COMMAND_OK)) {
+        connection_.reset();
     }
     inTransaction_ = false;
 }

@@ -2,11 +2,10 @@
 // Rows sent to PostgreSQL with COPY ... FROM STDIN on a libpq connection to the same server as the same
 // user: the server parses one line per row, where psqlODBC would convert every parameter of every row on
 // the client first, which costs as much as the insert itself. The COPY of a group runs in one transaction
-// of its own connection; when it fails, the caller gives it up and writes the group through ODBC, which
-// finds and reports the refused row as before.
+// of its own connection; when it fails, for whatever reason, the caller gives it up and writes the group
+// through ODBC, which finds and reports the refused row as before: so nothing here keeps a failure's text.
 
-#include "odbc/Diagnostic.h"
-#include "sinks/TableInsert.h"
+#include "odbc/TableInsert.h"
 
 #include <libpq-fe.h>
 
@@ -23,13 +22,12 @@ class PostgresCopy {
 
     // Copies the rows of TABLE handed over in SLOT inside the open transaction (begun by the first copy of a
     // group).
-    bool Send(const TableInsert& table, std::size_t slot, odbc::Diagnostic& diag);
-    bool Commit(odbc::Diagnostic& diag);
+    bool Send(const odbc::TableInsert& table, std::size_t slot);
+    bool Commit();
     void Rollback();
 
   private:
-    bool Run(const std::string& sql, ExecStatusType expected, odbc::Diagnostic& diag);
-    odbc::Diagnostic LastError(const PGresult* result) const;
+    bool Run(const std::string& sql, ExecStatusType expected);
 
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection_{nullptr, &PQfinish};
     bool inTransaction_ = false;

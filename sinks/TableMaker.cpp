@@ -19,7 +19,7 @@ void DropTable(RunContext& run, const std::string& name) {
         run.AddMessage("The database did not allow the deletion of the table.");
         run.AddMessage(ReturnedLine);
         run.AddMessage(error.what());
-        run.Stop();
+        run.Stop(StopReason::DatabaseError);
     }
     run.AddMessage("Table deleted.");
     run.AddMessage("");
@@ -37,7 +37,7 @@ void CreateTable(RunContext& run, const std::string& statement, const CreateText
                 run.AddMessage(statement.substr(at, 80));
             }
         }
-        run.Stop();
+        run.Stop(StopReason::DatabaseError);
     }
     run.AddMessage(texts.Created);
     run.AddMessage("");

@@ -1,6 +1,7 @@
 #include "sinks/TableRecordSink.h"
 
 #include "batch/FunctionFacts.h"
+#include "odbc/ValueKinds.h"
 #include "sinks/ColumnDefinition.h"
 #include "sinks/SqlValue.h"
 #include "sinks/TableMaker.h"
@@ -25,13 +26,7 @@ void TableRecordSink::CreateOutputTable() {
         // An input column keeps the type the database gives it in the input table.
         const std::string columnName =
             field->Name.substr(field->Name.size() - std::min<std::size_t>(field->Name.size(), field->Length));
-        std::vector<odbc::ColumnInfo> columns;
-        odbc::Diagnostic diag;
-        if (!odbc::ListColumns(run_.Connection(), run_.Config().InputTableName.Value, columns, diag)) {
-            run_.AddMessage("Couldn't get type info for field " + columnName);
-            run_.AddDiagnostic(diag, true);
-            run_.Stop();
-        }
+        const std::vector<odbc::ColumnInfo>& columns = run_.InputColumns();
         const auto found = std::find_if(columns.begin(), columns.end(), [&](const odbc::ColumnInfo& column) {
             return column.Name == columnName;
         });
@@ -61,13 +56,12 @@ void TableRecordSink::CreateErrorTable() {
     if (errorTableHasSecondCodes_) {
         own.insert(own.end(), {"GRC2", "ReasonCode2"});
     }
-    const std::vector<odbc::ColumnInfo> columns = run_.QueryInputColumns();
+    const std::vector<odbc::ColumnInfo>& columns = run_.InputColumns();
     const std::vector<std::string> names =
         ErrorTableColumnNames(own, columns, odbc::ReadNameRules(run_.Connection()));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         run_.CheckCancel();
         statement += ", " + odbc::QuoteIdentifier(names[i]) + " " + TypeDefinition(columns[i]);
-        run_.AddInputColumn(columns[i].DataType);
     }
     // The user may also cancel before the fetch that finds no more columns.
     run_.CheckCancel();
@@ -79,20 +73,20 @@ void TableRecordSink::UseExistingOutputTable() {
     const OutputConfiguration& output = run_.Output();
     outputInsert_.emplace(
         output.OutputTableName, output.SelectedFields.size() + 1,
-        InsertTexts{"The database did not allow the allocation of a handle for the addition "
-                    "of a record.",
-                    "The database did not allow the addition of a record."});
+        odbc::InsertTexts{"The database did not allow the allocation of a handle for the addition "
+                          "of a record.",
+                          "The database did not allow the addition of a record."});
 }
 
-void TableRecordSink::Prepare() {
+void TableRecordSink::Prepare(const SinkPlan& plan) {
     outputInsert_.reset();
     errorInsert_.reset();
     const OutputConfiguration& output = run_.Output();
-    if (output.OutputTableExists) {
+    if (plan.OutputTableExists && output.OutputType != output_type::ErrorsOnly) {
         DropTable(run_, output.OutputTableName);
     }
     run_.CheckCancel();
-    if (output.ErrorTableExists) {
+    if (plan.ErrorTableExists) {
         DropTable(run_, output.ErrorTableName);
     }
     run_.CheckCancel();
@@ -106,7 +100,7 @@ void TableRecordSink::Prepare() {
     const std::string errorFailure = "The database did not allow the addition of an error record.";
     errorInsert_.emplace(output.ErrorTableName,
                          (errorTableHasSecondCodes_ ? 5 : 3) + run_.InputColumnTypes().size(),
-                         InsertTexts{errorFailure, errorFailure});
+                         odbc::InsertTexts{errorFailure, errorFailure});
 }
 
 void TableRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
@@ -126,7 +120,7 @@ void TableRecordSink::WriteOutput(const Function& function, const Row& row, std:
             break;
         default:
             parameters_.push_back(
-                ParameterFor(row[static_cast<std::size_t>(field->ColumnNumber - 1)], field->SqlType));
+                odbc::ParameterFor(row[static_cast<std::size_t>(field->ColumnNumber - 1)], field->SqlType));
             break;
         }
     }
@@ -145,7 +139,7 @@ void TableRecordSink::WriteError(const Function& function, const Row& row, std::
     }
     parameters_.push_back({recordIdText_, false, SQL_INTEGER});
     for (std::size_t i = 0; i < row.size() && i < types.size(); ++i) {
-        parameters_.push_back(ParameterFor(row[i], types[i]));
+        parameters_.push_back(odbc::ParameterFor(row[i], types[i]));
     }
     run_.WriteRow(*errorInsert_, parameters_);
 }

@@ -2,10 +2,10 @@
 // The output and error tables: dropped and created at the start of a run, then one row per record, written
 // through the run's write groups with bound parameters.
 
+#include "batch/RecordSink.h"
 #include "batch/RunContext.h"
 #include "odbc/Odbc.h"
-#include "sinks/RecordSink.h"
-#include "sinks/TableInsert.h"
+#include "odbc/TableInsert.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ class TableRecordSink : public RecordSink {
   public:
     explicit TableRecordSink(RunContext& run) : run_(run) {}
 
-    void Prepare() override;
+    void Prepare(const SinkPlan& plan) override;
     void WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) override;
     void WriteError(const Function& function, const Row& row, std::uint32_t recordId) override;
     void Close() override {}
@@ -31,8 +31,8 @@ class TableRecordSink : public RecordSink {
 
     RunContext& run_;
     bool errorTableHasSecondCodes_ = false;
-    std::optional<TableInsert> outputInsert_;
-    std::optional<TableInsert> errorInsert_;
+    std::optional<odbc::TableInsert> outputInsert_;
+    std::optional<odbc::TableInsert> errorInsert_;
     std::vector<odbc::Parameter> parameters_;
     std::string recordIdText_;
 };

@@ -15,13 +15,13 @@ void TextRecordSink::OpenFile(TextFile& file, const std::string& path, const cha
         run_.AddMessage(failure);
         run_.AddMessage(OctalCause(error));
         run_.AddMessage(CauseText(error));
-        run_.Stop();
+        run_.Stop(StopReason::FileError);
     }
     run_.AddMessage(opened + path);
     run_.AddMessage("");
 }
 
-void TextRecordSink::Prepare() {
+void TextRecordSink::Prepare(const SinkPlan& /*plan*/) {
     const OutputConfiguration& output = run_.Output();
     OpenFile(outputFile_, output.OutputTableName, "Could not open output file.", "Opened output file ");
     OpenFile(errorFile_, output.ErrorTableName, "Could not open error file.", "Opened error file ");
@@ -30,13 +30,12 @@ void TextRecordSink::Prepare() {
         int error = 0;
         if (!file->Truncate(error)) {
             ReportWriteFailure(*file, error);
-            run_.Stop();
+            run_.Stop(StopReason::FileError);
         }
     }
-    const std::vector<odbc::ColumnInfo> columns = run_.QueryInputColumns();
-    for (const odbc::ColumnInfo& column : columns) {
+    const std::vector<odbc::ColumnInfo>& columns = run_.InputColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
         run_.CheckCancel();
-        run_.AddInputColumn(column.DataType);
     }
     // The user may also cancel before the fetch that finds no more columns.
     run_.CheckCancel();
@@ -82,7 +81,7 @@ void TextRecordSink::WriteLine(TextFile& file) {
     int error = 0;
     if (!file.Write(line_, error)) {
         ReportWriteFailure(file, error);
-        run_.Stop();
+        run_.Stop(StopReason::FileError);
     }
 }
 

@@ -2,8 +2,8 @@
 // The output and error text files: comma-separated, every field in double quotes, no header, one line feed
 // after each record.
 
+#include "batch/RecordSink.h"
 #include "batch/RunContext.h"
-#include "sinks/RecordSink.h"
 #include "sinks/TextFile.h"
 
 #include <string>
@@ -14,7 +14,7 @@ class TextRecordSink : public RecordSink {
   public:
     explicit TextRecordSink(RunContext& run) : run_(run) {}
 
-    void Prepare() override;
+    void Prepare(const SinkPlan& plan) override;
     void WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) override;
     void WriteError(const Function& function, const Row& row, std::uint32_t recordId) override;
     // Closes both files; false after reporting a write that failed on the way to the disk.

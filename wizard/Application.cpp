@@ -81,21 +81,26 @@ bool Application::Welcome() {
 }
 
 std::string Application::TryConnect(const std::string& connection) {
-    odbc::Diagnostic diag;
-    if (!connection_.Open(connection, diag)) {
-        // A driver's refusal (a choice of ours): its diagnostic, then the loop asks again.
+    // A driver's refusal (a choice of ours): its diagnostic, then the loop asks again. A file that is no
+    // database opens, and says so when its tables are asked for.
+    const auto refusal = [](const odbc::DatabaseError& error) {
         std::string text = "The database could not be opened.";
-        if (!diag.State.empty()) {
-            text += "\nSQLState: " + diag.State;
+        if (!error.State().empty()) {
+            text += "\nSQLState: " + error.State();
         }
-        if (!diag.Message.empty()) {
-            text += "\nError: " + diag.Message;
+        if (!error.First().Message.empty()) {
+            text += "\nError: " + error.First().Message;
         }
         return text;
-    }
+    };
     std::vector<std::string> tables;
-    odbc::Diagnostic tablesDiag;
-    odbc::ListTables(connection_, tables, tablesDiag);
+    try {
+        connection_.Open(connection);
+        tables = odbc::ListTables(connection_);
+    } catch (const odbc::DatabaseError& error) {
+        connection_.Close();
+        return refusal(error);
+    }
     if (tables.empty()) {
         connection_.Close();
         return "The database must have at least one table.";

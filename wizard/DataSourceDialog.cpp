@@ -144,11 +144,11 @@ bool DataSourceDialog::UseCsvFile(const std::string& path) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         odbc::Environment environment;
         odbc::Connection connection(environment);
-        odbc::Diagnostic diag;
-        if (!connection.Open(gis::SqliteConnectionString(database), diag)) {
-            result.Message = "The database " + database + " could not be opened: " + diag.Message;
-        } else {
+        try {
+            connection.Open(gis::SqliteConnectionString(database));
             result = gis::ImportCsv(path, connection, table, true);
+        } catch (const odbc::DatabaseError& error) {
+            result.Message = "The database " + database + " could not be opened: " + error.First().Message;
         }
         QApplication::restoreOverrideCursor();
     }

@@ -149,9 +149,12 @@ void FunctionSelectionPage::CheckRadio(const std::string& functionId) {
 void FunctionSelectionPage::FillTables() {
     tables_->clear();
     std::vector<std::string> names;
-    odbc::Diagnostic diag;
     if (App().Connection().IsOpen()) {
-        odbc::ListTables(App().Connection(), names, diag); // a failure leaves what was fetched (or nothing)
+        try {
+            names = odbc::ListTables(App().Connection());
+        } catch (const odbc::DatabaseError&) {
+            // No tables to offer: the page's Next then asks for one, and the job's check says why.
+        }
     }
     // The list sorts its entries as a sorted Windows combo box does: alphabetically, ignoring case.
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -448,14 +448,14 @@ int OutputConfigurationPage::OnWizardNext() {
     if (output.WriteToTextFiles != 0) {
         return FunctionProcessingPageIndex;
     }
-    if (output.OutputTableExists &&
+    if (check.OutputTableExists &&
         !ConfirmReplace("The table name \"" + output.OutputTableName +
                         "\" is already in use.If you continue, that table will be overwritten by the output "
                         "and its current schema and data will be lost. Are you sure you want to use this "
                         "table name for output?")) {
         return StayHere;
     }
-    if (output.ErrorTableExists &&
+    if (check.ErrorTableExists &&
         !ConfirmReplace("The table name \"" + output.ErrorTableName +
                         "\" is already in use. If you continue, that table will be overwritten by the output "
                         "and its current schema and data will be lost. Are you sure you want to use this "

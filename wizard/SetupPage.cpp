@@ -14,6 +14,19 @@ namespace qeltraq::wizard {
 
 namespace {
 
+// The tables of the database; none when it cannot list them (the job's check then says why).
+std::vector<std::string> TableNames(const odbc::Connection& connection) {
+    try {
+        return odbc::ListTables(connection);
+    } catch (const odbc::DatabaseError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+namespace {
+
 const FunctionFacts& FactsOfPage(int index) {
     const FunctionFacts* facts = FindFunction(PageTable[static_cast<std::size_t>(index)].FunctionId);
     if (facts == nullptr) {
@@ -70,10 +83,12 @@ int SetupPage::OnWizardNext() {
 
 void SetupPage::FillColumnLists() {
     std::vector<odbc::ColumnInfo> columns;
-    odbc::Diagnostic diag;
     if (App().Connection().IsOpen()) {
-        // A failed query leaves the lists empty; every column is then stored as -1 and the run refuses it.
-        odbc::ListColumns(App().Connection(), Config().InputTableName.Value, columns, diag);
+        try {
+            columns = odbc::ListColumns(App().Connection(), Config().InputTableName.Value);
+        } catch (const odbc::DatabaseError&) {
+            // The lists stay empty; every column is then stored as -1 and the run refuses it.
+        }
     }
     for (QComboBox* list : lists_) {
         list->clear();
@@ -95,7 +110,7 @@ bool SetupPage::ListTableAccepted() {
                                "Please specify a Table name before proceeding.", Ok, Ok);
         return false;
     }
-    for (const std::string& table : odbc::ListTables(App().Connection())) {
+    for (const std::string& table : TableNames(App().Connection())) {
         if (table == name) {
             const Button answer = App().Ask().MessageBox(
                 Icon::Exclamation, "Warning",

@@ -101,10 +101,7 @@ OutputFieldList WideFields(const odbc::Connection& connection) {
 }
 
 void Open(odbc::Connection& connection, const std::string& conn) {
-    odbc::Diagnostic diag;
-    if (!connection.Open(conn, diag)) {
-        throw std::runtime_error("cannot connect: " + diag.Message);
-    }
+    connection.Open(conn);
 }
 
 // libpq's connection text for the ODBC connection string of the test server.
@@ -197,17 +194,12 @@ void InsertFloor(const std::string& conn, bool wide, std::size_t rowsPerStatemen
     for (std::size_t r = 1; r < rowsPerStatement; ++r) {
         insert += ", " + row;
     }
-    odbc::Diagnostic diag;
     odbc::PreparedStatement statement;
-    if (!statement.Prepare(connection, insert, diag) || !connection.SetAutoCommit(false, diag)) {
-        throw std::runtime_error(diag.Message);
-    }
-    odbc::Statement select = connection.NewStatement(diag);
-    if (!select.ExecuteDirect("SELECT * FROM \"Bench\"", diag)) {
-        throw std::runtime_error(diag.Message);
-    }
-    SQLSMALLINT columns = 0;
-    SQLNumResultCols(select.Get(), &columns);
+    statement.Prepare(connection, insert);
+    connection.SetAutoCommit(false);
+    odbc::Statement select = connection.NewStatement();
+    select.ExecuteDirect("SELECT * FROM \"Bench\"");
+    const auto columns = static_cast<SQLSMALLINT>(select.ColumnNames().size());
     std::vector<std::string> input(static_cast<std::size_t>(columns));
     const std::size_t width = fields.size() + 1;
     std::vector<std::string> values(width * rowsPerStatement);
@@ -215,11 +207,11 @@ void InsertFloor(const std::string& conn, bool wide, std::size_t rowsPerStatemen
     std::vector<odbc::Parameter> parameters(width * rowsPerStatement);
     std::size_t rows = 0;
     std::size_t kept = 0;
-    while (select.Fetch(diag)) {
+    while (select.Fetch()) {
         for (SQLSMALLINT c = 0; c < columns; ++c) {
             bool isNull = false;
             odbc::GetText(select.Get(), static_cast<SQLUSMALLINT>(c + 1), input[static_cast<std::size_t>(c)],
-                          isNull, diag);
+                          isNull);
         }
         FillValues(input, fields, ++rows, one);
         for (std::size_t v = 0; v < width; ++v) {
@@ -228,25 +220,19 @@ void InsertFloor(const std::string& conn, bool wide, std::size_t rowsPerStatemen
                                             v == 0 ? SQLSMALLINT{SQL_INTEGER} : SQLSMALLINT{SQL_VARCHAR}};
         }
         if (++kept == rowsPerStatement) {
-            if (!statement.Execute(parameters, diag)) {
-                throw std::runtime_error(diag.Message);
-            }
+            statement.Execute(parameters);
             kept = 0;
         }
     }
     // The last rows that do not fill a statement: one by one.
     if (kept > 0) {
         odbc::PreparedStatement single;
-        if (!single.Prepare(connection, "INSERT INTO \"BaseOut\" VALUES " + row, diag)) {
-            throw std::runtime_error(diag.Message);
-        }
+        single.Prepare(connection, "INSERT INTO \"BaseOut\" VALUES " + row);
         for (std::size_t r = 0; r < kept; ++r) {
-            if (!single.Execute(std::span(parameters).subspan(r * width, width), diag)) {
-                throw std::runtime_error(diag.Message);
-            }
+            single.Execute(std::span(parameters).subspan(r * width, width));
         }
     }
-    connection.Commit(diag);
+    connection.Commit();
 }
 
 // The input copied out and rows of the job's width copied in, through libpq.
@@ -336,11 +322,9 @@ void RunJob(const std::string& conn, const std::string& directory, bool textFile
                                  std::to_string(outcome.RowsCounted) + " rows");
     }
     if (!textFiles) {
-        odbc::Diagnostic diag;
-        odbc::Statement count = connection.NewStatement(diag);
-        if (!count.ExecuteDirect(
-                "SELECT (SELECT COUNT(*) FROM \"JobOut\") + (SELECT COUNT(*) FROM \"JobErr\")", diag) ||
-            !count.Fetch(diag) || count.UnsignedValue(1) != outcome.RowsCounted) {
+        odbc::Statement count = connection.NewStatement();
+        count.ExecuteDirect("SELECT (SELECT COUNT(*) FROM \"JobOut\") + (SELECT COUNT(*) FROM \"JobErr\")");
+        if (!count.Fetch() || count.UnsignedValue(1) != outcome.RowsCounted) {
             throw std::runtime_error("the output and error tables do not hold every row");
         }
     }
@@ -415,9 +399,7 @@ void MakeInput(const std::string& file, long long rows, const std::string& pg) {
     odbc::Environment environment;
     odbc::Connection sqlite(environment);
     Open(sqlite, "Driver=SQLite3;Database=" + file);
-    std::vector<odbc::ColumnInfo> columns;
-    odbc::Diagnostic diag;
-    odbc::ListColumns(sqlite, "Bench", columns, diag);
+    const std::vector<odbc::ColumnInfo> columns = odbc::ListColumns(sqlite, "Bench");
     PgConnection target(pg);
     target.Run("DROP TABLE IF EXISTS \"Bench\"");
     std::string create = "CREATE TABLE \"Bench\" (";
@@ -426,15 +408,15 @@ void MakeInput(const std::string& file, long long rows, const std::string& pg) {
     }
     target.Run(create + ")");
     target.Run("COPY \"Bench\" FROM STDIN", PGRES_COPY_IN);
-    odbc::Statement select = sqlite.NewStatement(diag);
-    select.ExecuteDirect("SELECT * FROM \"Bench\"", diag);
+    odbc::Statement select = sqlite.NewStatement();
+    select.ExecuteDirect("SELECT * FROM \"Bench\"");
     std::string line;
     std::string value;
-    while (select.Fetch(diag)) {
+    while (select.Fetch()) {
         line.clear();
         for (std::size_t c = 0; c < columns.size(); ++c) {
             bool isNull = false;
-            odbc::GetText(select.Get(), static_cast<SQLUSMALLINT>(c + 1), value, isNull, diag);
+            odbc::GetText(select.Get(), static_cast<SQLUSMALLINT>(c + 1), value, isNull);
             if (c > 0) {
                 line += '\t';
             }

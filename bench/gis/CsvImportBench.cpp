@@ -88,11 +88,12 @@ bool RunImport(const fs::path& dir, const std::string& csv, bool driverDefaults,
     {
         qeltraq::odbc::Environment environment;
         qeltraq::odbc::Connection connection(environment);
-        qeltraq::odbc::Diagnostic diag;
         const std::string conn =
             driverDefaults ? "Driver=SQLite3;Database=" + db : qeltraq::gis::SqliteConnectionString(db);
-        if (!connection.Open(conn, diag)) {
-            std::fprintf(stderr, "cannot open the database: %s\n", diag.Message.c_str());
+        try {
+            connection.Open(conn);
+        } catch (const qeltraq::odbc::DatabaseError& error) {
+            std::fprintf(stderr, "cannot open the database: %s\n", error.what());
             return false;
         }
         rusage before{};

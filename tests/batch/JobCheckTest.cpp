@@ -16,10 +16,7 @@ using ::testing::IsEmpty;
 class JobCheckTest : public ::testing::Test {
   protected:
     JobCheckTest() {
-        odbc::Diagnostic diag;
-        if (!connection.Open(SqliteConnectionString(dir.File("check.sqlite")), diag)) {
-            throw std::runtime_error(diag.Message);
-        }
+        connection.Open(SqliteConnectionString(dir.File("check.sqlite")));
         connection.Execute("CREATE TABLE Addr (House VARCHAR(10), Street VARCHAR(40), Boro VARCHAR(2))");
         config.InputTableName = {"Addr", 1};
         config.FunctionId = {"F1E", 1};
@@ -86,8 +83,8 @@ TEST_F(JobCheckTest, ExistingTablesAreNamedAndFlaggedForReplacement) {
     const JobCheck check = Check();
     EXPECT_THAT(check.Problems, IsEmpty());
     EXPECT_THAT(check.Existing, ElementsAre("Out", "Err"));
-    EXPECT_TRUE(output.OutputTableExists);
-    EXPECT_TRUE(output.ErrorTableExists);
+    EXPECT_TRUE(check.OutputTableExists);
+    EXPECT_TRUE(check.ErrorTableExists);
 }
 
 TEST_F(JobCheckTest, TheOutputPageChecksComeInItsOrderWithItsTexts) {

@@ -18,10 +18,7 @@ namespace qeltraq::test {
 class JobHarness {
   public:
     explicit JobHarness(const std::string& connectionString) {
-        odbc::Diagnostic diag;
-        if (!connection.Open(connectionString, diag)) {
-            throw std::runtime_error("cannot connect: " + diag.Message);
-        }
+        connection.Open(connectionString);
         TheScript() = Script{};
         config.FunctionId = {"F1E", 1};
         output.EnableMaxRejects = 0;
@@ -35,6 +32,20 @@ class JobHarness {
         ScriptedFunction function(config);
         Job job(connection, config, output, prompter, function, &ScriptedQelgeo);
         return job.Run(monitor, monitor.Cancel).End == JobEnd::Completed;
+    }
+
+    // Runs a plan of the test's own, as a check might have found it.
+    bool Run(const JobCheck& plan) {
+        ScriptedFunction function(config);
+        Job job(connection, config, output, prompter, function, &ScriptedQelgeo);
+        return job.Run(plan, monitor, monitor.Cancel).End == JobEnd::Completed;
+    }
+
+    // The job's check, as a front end makes it before a run.
+    JobCheck Check() {
+        ScriptedFunction function(config);
+        Job job(connection, config, output, prompter, function, &ScriptedQelgeo);
+        return job.Check();
     }
 
     // Re-runs the job's rejects with the scripted engine.

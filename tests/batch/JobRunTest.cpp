@@ -261,8 +261,9 @@ TEST_F(JobRunTest, EmptyInputTableEndsTheJob) {
 
 TEST_F(JobRunTest, FailingDropShowsTheDriverTextWithoutState) {
     AddRows(1);
-    job.output.OutputTableExists = true; // flagged, but there is no such table
-    EXPECT_FALSE(job.Run());
+    JobCheck plan;
+    plan.OutputTableExists = true; // planned, but there is no such table
+    EXPECT_FALSE(job.Run(plan));
     const auto& m = job.monitor.Messages;
     ASSERT_GE(m.size(), 7u);
     EXPECT_EQ(m[0], "Deleting old table TRAQOut...");
@@ -277,13 +278,13 @@ TEST_F(JobRunTest, FailingDropShowsTheDriverTextWithoutState) {
 
 TEST_F(JobRunTest, CreationFailureEchoesTheStatementInPiecesOfEighty) {
     AddRows(1);
-    job.Execute("CREATE TABLE \"TRAQOut\" (x INTEGER)"); // exists, but not flagged
+    job.Execute("CREATE TABLE \"TRAQOut\" (x INTEGER)"); // exists, but not in the plan
     job.output.OutputTableName = "TRAQOut";
     for (int i = 0; i < 30; ++i) {
         job.output.SelectedFields.push_back(
             std::make_shared<OutputField>("WA1_Field" + std::to_string(i), 1, 0, 2));
     }
-    EXPECT_FALSE(job.Run());
+    EXPECT_FALSE(job.Run(JobCheck{}));
     const auto& m = job.monitor.Messages;
     const std::string statement =
         "CREATE TABLE \"TRAQOut\" (RecordId INTEGER, \"WA1_Field0\" CHAR(2), \"WA1_Field1\" CHAR(2)";
@@ -371,8 +372,9 @@ TEST_F(JobRunTest, SecondStartReplacesTheTablesAndCountsFromOne) {
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
     SetAnswers({{"00"}, {"00"}, {"77"}});
     ASSERT_TRUE(job.Run());
-    EXPECT_TRUE(job.output.OutputTableExists);
-    EXPECT_TRUE(job.output.ErrorTableExists);
+    const JobCheck plan = job.Check();
+    EXPECT_TRUE(plan.OutputTableExists);
+    EXPECT_TRUE(plan.ErrorTableExists);
 
     SetAnswers({{"00"}, {"00"}, {"77"}});
     ASSERT_TRUE(job.Run());
@@ -390,7 +392,7 @@ TEST_F(JobRunTest, ErrorsOnlyCreatesNoOutputTableAndWritesNoOutput) {
     for (const std::string& line : job.monitor.Messages) {
         EXPECT_EQ(line.find("Output Table"), std::string::npos) << line;
     }
-    EXPECT_FALSE(job.output.OutputTableExists);
+    EXPECT_FALSE(job.Check().OutputTableExists);
     EXPECT_EQ(job.Query("SELECT COUNT(*) FROM \"TRAQErr\""), (std::vector<Row>{{"1"}}));
 }
 

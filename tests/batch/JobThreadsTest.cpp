@@ -40,10 +40,7 @@ void RejectingEngine(char* wa1, char*) {
 // One database of its own with an address table of `rows` rows, and a job for it.
 struct Workplace {
     Workplace(const std::string& name, int rows) {
-        odbc::Diagnostic diag;
-        if (!connection.Open(SqliteConnectionString(dir.File(name + ".sqlite")), diag)) {
-            throw std::runtime_error(diag.Message);
-        }
+        connection.Open(SqliteConnectionString(dir.File(name + ".sqlite")));
         connection.Execute("CREATE TABLE Addr (House VARCHAR(10), Street VARCHAR(40), Boro VARCHAR(2))");
         connection.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                            std::to_string(rows) + ") INSERT INTO Addr SELECT i, 'MAIN STREET', '1' FROM n");

@@ -1,7 +1,7 @@
 // Rows read ahead on a thread of their own arrive as the reader gave them: every row, in order, across
 // blocks; a reader that fails ends the rows after those it gave; a run that stops early leaves at once.
 
-#include "batch/ReadAhead.h"
+#include "job/ReadAhead.h"
 
 #include <gtest/gtest.h>
 

@@ -137,10 +137,8 @@ TEST_P(RunOnDatabasesTest, TabsLineEndsAndBackslashesInsideValuesArriveUnchanged
     const std::string inner = "a\tb\\c\nd\re\\N f";
     odbc::PreparedStatement insert;
     odbc::Diagnostic diag;
-    ASSERT_TRUE(
-        insert.Prepare(job.connection,
-                       "INSERT INTO " + odbc::QuoteIdentifier(input) + " VALUES (?, ?, ?, ?, NULL, ?)", diag))
-        << diag.Message;
+    ASSERT_NO_THROW(insert.Prepare(job.connection, "INSERT INTO " + odbc::QuoteIdentifier(input) +
+                                                       " VALUES (?, ?, ?, ?, NULL, ?)"));
     for (int i = 1; i <= 3; ++i) {
         const std::string qty = std::to_string(i);
         const odbc::Parameter row[] = {{inner},
@@ -148,7 +146,7 @@ TEST_P(RunOnDatabasesTest, TabsLineEndsAndBackslashesInsideValuesArriveUnchanged
                                        {"0.5", false, SQL_DOUBLE},
                                        {"\\"},
                                        {"\\N", true, SQL_BIGINT}};
-        ASSERT_TRUE(insert.Execute(row, diag)) << diag.Message;
+        ASSERT_NO_THROW(insert.Execute(row));
     }
     SelectEveryColumn();
     SetAnswers({{"00"}, {"77", "Q"}, {"00"}});
@@ -243,6 +241,88 @@ TEST_P(RunOnDatabasesTest, FailingInsertReportsTheDriverAndKeepsEarlierRows) {
               (std::vector<Row>{{"1"}, {"2"}}));
 }
 
+// A row whose read fails (a view's column raises an error when that row is fetched) ends the job as aborted
+// with the database's message lines; every row before it is kept, none after it is written. The same for
+// the re-run, whose read of the error table's record ids fails.
+TEST_P(RunOnDatabasesTest, AReadThatFailsAbortsTheJobAndKeepsTheRowsBeforeIt) {
+    constexpr int Rows = 3000;
+    constexpr int Failing = 2500;
+    const bool pg = GetParam() == Database::Postgres;
+    job.Execute("BEGIN");
+    for (int i = 1; i <= Rows; ++i) {
+        Insert("'n" + std::to_string(i) + "', " + std::to_string(i) + ", 0, '', NULL, 0");
+    }
+    job.Execute("COMMIT");
+    // PostgreSQL divides by zero; SQLite overflows in abs(), both only for the failing row.
+    const std::string boom =
+        pg ? "1 / (\"qty\" - " + std::to_string(Failing) + ")" : "abs(-9223372036854775807 - 1)";
+    const std::string view = UniqueName("Failing View");
+    job.Execute("CREATE VIEW " + odbc::QuoteIdentifier(view) +
+                " AS SELECT \"name\", \"qty\", CASE WHEN \"qty\" = " + std::to_string(Failing) + " THEN " +
+                boom + " ELSE 0 END AS \"boom\" FROM " + odbc::QuoteIdentifier(input));
+    job.config.InputTableName = {view, 1};
+    job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2),
+                                 InputField(view, "qty", 2, SQL_INTEGER)};
+    SetAnswers({});
+
+    EXPECT_FALSE(job.Run());
+
+    ASSERT_TRUE(job.monitor.Outcome);
+    EXPECT_EQ(job.monitor.Outcome->End, JobEnd::Aborted);
+    EXPECT_EQ(job.monitor.Outcome->Reason, StopReason::DatabaseError);
+    const auto& m = job.monitor.Messages;
+    EXPECT_THAT(m, ::testing::Not(::testing::Contains("Job complete!")));
+    const auto at = std::find(m.begin(), m.end(), "Couldn't retrieve records from table.");
+    ASSERT_NE(at, m.end()) << ::testing::PrintToString(m);
+    EXPECT_EQ(at[1].rfind("SQLState:", 0), 0u) << at[1];
+    EXPECT_THAT(at[2], ::testing::HasSubstr(pg ? "division by zero" : "integer overflow"));
+    EXPECT_EQ(m.back().rfind("Elapsed time is", 0), 0u);
+    EXPECT_THAT(m, ::testing::Contains("The batch job was aborted before having completed."));
+
+    // Every row written is one of the rows before the failing one, each once. Where the rows are read on a
+    // connection of their own, SQLite steps through them one by one, so every row before the failing one
+    // is kept; psqlODBC fetches a block of rows from its server cursor at a time, and a block that fails
+    // brings no row of it. A view read on the job's own SQLite connection is read whole before its first
+    // row, and its failure keeps none.
+    const std::string written =
+        job.Query("SELECT COUNT(*) FROM " + odbc::QuoteIdentifier(out)).at(0).at(0).value();
+    const int count = std::stoi(written);
+    switch (GetParam()) {
+    case Database::SqliteWal:
+        EXPECT_EQ(count, Failing - 1);
+        break;
+    case Database::Postgres:
+        EXPECT_GE(count, 2000);
+        EXPECT_LE(count, Failing - 1);
+        break;
+    case Database::Sqlite:
+        EXPECT_LE(count, Failing - 1);
+        break;
+    }
+    if (count > 0) {
+        EXPECT_EQ(job.Query("SELECT COUNT(*), MIN(RecordId), MAX(RecordId), MAX(\"" + view + "_qty\") FROM " +
+                            odbc::QuoteIdentifier(out)),
+                  (std::vector<Row>{{written, "1", written, written}}));
+    }
+
+    // The re-run's read of the record ids fails on its first row: a view stands for the error table.
+    job.config.InputTableName = {input, 1};
+    job.Execute("DROP TABLE " + odbc::QuoteIdentifier(err));
+    job.Execute("CREATE VIEW " + odbc::QuoteIdentifier(err) +
+                " AS SELECT '11' AS \"GRC\", '22' AS \"ReasonCode\", " +
+                "CASE WHEN \"qty\" = " + std::to_string(Failing) + " THEN " + boom +
+                " ELSE \"qty\" END AS \"BadRecordId\", \"name\", \"qty\", \"price\", \"note\", \"born\", "
+                "\"big\" FROM " +
+                odbc::QuoteIdentifier(input));
+    const JobOutcome rerun = job.Rerun();
+    EXPECT_EQ(rerun.End, JobEnd::Aborted);
+    EXPECT_EQ(rerun.Reason, StopReason::DatabaseError);
+    EXPECT_THAT(job.monitor.Messages, ::testing::Contains("Couldn't retrieve records from table."));
+    EXPECT_THAT(job.monitor.Messages, ::testing::Not(::testing::Contains("Re-run complete!")));
+    job.Execute("DROP VIEW " + odbc::QuoteIdentifier(err));
+    job.Execute("DROP VIEW " + odbc::QuoteIdentifier(view));
+}
+
 // Groups of rows may be on their way to the database while the next rows are answered: a row refused in a
 // later group keeps every row before it, in both tables, and nothing after it is written.
 TEST_P(RunOnDatabasesTest, ARowRefusedInALaterGroupKeepsEveryRowBeforeItAndNoneAfter) {
@@ -311,7 +391,7 @@ TEST_P(RunOnDatabasesTest, InputColumnsNamedLikeTheErrorTablesOwnAreRenamed) {
 
     std::vector<odbc::ColumnInfo> columns;
     odbc::Diagnostic diag;
-    ASSERT_TRUE(odbc::ListColumns(job.connection, err, columns, diag));
+    ASSERT_NO_THROW(columns = odbc::ListColumns(job.connection, err));
     std::vector<std::string> names;
     for (const odbc::ColumnInfo& column : columns) {
         names.push_back(column.Name);
@@ -339,7 +419,6 @@ TEST_P(RunOnDatabasesTest, AJobThatCannotRunDropsNothing) {
     job.Execute("CREATE TABLE " + odbc::QuoteIdentifier(out) + " (\"Old\" INTEGER)");
     job.Execute("INSERT INTO " + odbc::QuoteIdentifier(out) + " VALUES (7)");
     job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
-    job.output.OutputTableExists = 1;
     struct Case {
         std::string Error;
         std::string Line;

@@ -20,10 +20,7 @@ SharedDatabase::SharedDatabase(const Case& c, int doublings)
     : conn_(c.Connection.empty() ? SqliteConnectionString(dir_.File("shared.sqlite")) + c.SqliteOptions
                                  : c.Connection),
       input_(UniqueName("Shared")) {
-    odbc::Diagnostic diag;
-    if (!setup_.Open(conn_, diag)) {
-        throw std::runtime_error(diag.Message);
-    }
+    setup_.Open(conn_);
     const std::string input = odbc::QuoteIdentifier(input_);
     setup_.Execute("CREATE TABLE " + input + " (House VARCHAR(10), Street VARCHAR(40), Boro VARCHAR(2))");
     setup_.Execute("INSERT INTO " + input + " VALUES ('1', 'MAIN STREET', '1')");
@@ -48,10 +45,7 @@ SharedDatabase::~SharedDatabase() {
 
 SharedDatabase::Side& SharedDatabase::AddSide() {
     auto side = std::make_unique<Side>(environment_);
-    odbc::Diagnostic diag;
-    if (!side->connection.Open(conn_, diag)) {
-        throw std::runtime_error(diag.Message);
-    }
+    side->connection.Open(conn_);
     side->config.InputTableName = {input_, 1};
     side->config.FunctionId = {"F1E", 1};
     side->config.F1StreetColumn = {1, 1};

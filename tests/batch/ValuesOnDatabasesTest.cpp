@@ -4,7 +4,7 @@
 // and tables made from input columns of any type can be created and filled. Every expected text is written
 // by hand.
 
-#include "batch/FetchValue.h"
+#include "odbc/FetchValue.h"
 #include "sinks/ColumnDefinition.h"
 #include "tests/batch/JobHarness.h"
 #include "tests/support/TestDatabases.h"
@@ -79,8 +79,6 @@ class ValuesOnDatabasesTest : public ::testing::TestWithParam<Database> {
         job.output.WriteToTextFiles = 0;
         job.output.OutputTableName = out;
         job.output.ErrorTableName = err;
-        job.output.OutputTableExists = false;
-        job.output.ErrorTableExists = false;
         for (const std::string& table : {out, err}) {
             try {
                 job.Execute("DROP TABLE " + odbc::QuoteIdentifier(table));
@@ -341,19 +339,19 @@ TEST_P(ValuesOnDatabasesTest, LongBinaryValuesKeepEveryByte) {
 }
 
 TEST(FloatTextTest, SixDecimalsWhereTheyKeepTheValueElseTheShortestTextThatDoes) {
-    EXPECT_EQ(FloatText(2.5), "2.500000");
-    EXPECT_EQ(FloatText(-1.25), "-1.250000");
-    EXPECT_EQ(FloatText(0.0), "0.000000");
-    EXPECT_EQ(FloatText(-0.0), "-0.000000");
-    EXPECT_EQ(FloatText(0.1), "0.100000");
-    EXPECT_EQ(FloatText(0.1234567890123), "0.1234567890123");
-    EXPECT_EQ(FloatText(1e-10), "1e-10");
-    EXPECT_EQ(FloatText(5e-324), "5e-324");
-    EXPECT_EQ(FloatText(0.1 + 0.2), "0.30000000000000004");
-    EXPECT_EQ(FloatText(-1e26), "-100000000000000004764729344.000000");
-    EXPECT_EQ(FloatText(std::numeric_limits<double>::infinity()), "inf");
-    EXPECT_EQ(FloatText(-std::numeric_limits<double>::infinity()), "-inf");
-    EXPECT_EQ(FloatText(std::numeric_limits<double>::quiet_NaN()), "nan");
+    EXPECT_EQ(odbc::FloatText(2.5), "2.500000");
+    EXPECT_EQ(odbc::FloatText(-1.25), "-1.250000");
+    EXPECT_EQ(odbc::FloatText(0.0), "0.000000");
+    EXPECT_EQ(odbc::FloatText(-0.0), "-0.000000");
+    EXPECT_EQ(odbc::FloatText(0.1), "0.100000");
+    EXPECT_EQ(odbc::FloatText(0.1234567890123), "0.1234567890123");
+    EXPECT_EQ(odbc::FloatText(1e-10), "1e-10");
+    EXPECT_EQ(odbc::FloatText(5e-324), "5e-324");
+    EXPECT_EQ(odbc::FloatText(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(odbc::FloatText(-1e26), "-100000000000000004764729344.000000");
+    EXPECT_EQ(odbc::FloatText(std::numeric_limits<double>::infinity()), "inf");
+    EXPECT_EQ(odbc::FloatText(-std::numeric_limits<double>::infinity()), "-inf");
+    EXPECT_EQ(odbc::FloatText(std::numeric_limits<double>::quiet_NaN()), "nan");
 }
 
 TEST(TypeDefinitionTest, SizeOnlyForTypesThatTakeOne) {

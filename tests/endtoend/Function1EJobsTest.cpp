@@ -44,12 +44,7 @@ std::string CustomOutput(bool textFiles, const std::string& out, const std::stri
 
 class Function1EJobsTest : public ::testing::Test {
   protected:
-    Function1EJobsTest() {
-        odbc::Diagnostic diag;
-        if (!connection.Open(job.ConnectionString(), diag)) {
-            throw std::runtime_error(diag.Message);
-        }
-    }
+    Function1EJobsTest() { connection.Open(job.ConnectionString()); }
 
     std::string Count(const std::string& sql) { return QueryRows(connection, sql).at(0).at(0).value(); }
 

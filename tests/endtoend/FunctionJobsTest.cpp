@@ -164,12 +164,7 @@ std::set<std::string> RecordsOfLines(const std::string& text) {
 // A fresh sample database and a connection to it.
 class FunctionJobsTest : public ::testing::Test {
   protected:
-    FunctionJobsTest() {
-        odbc::Diagnostic diag;
-        if (!connection.Open(job.ConnectionString(), diag)) {
-            throw std::runtime_error(diag.Message);
-        }
-    }
+    FunctionJobsTest() { connection.Open(job.ConnectionString()); }
 
     std::string Value(const std::string& sql) { return QueryRows(connection, sql).at(0).at(0).value_or(""); }
     int Number(const std::string& sql) { return std::stoi(Value(sql)); }

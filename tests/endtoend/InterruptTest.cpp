@@ -113,7 +113,7 @@ TEST(Interrupt, CtrlCTermAndHangUpCancelTheJobAndKeepWhatWasWritten) {
         odbc::Environment environment;
         odbc::Connection connection(environment);
         odbc::Diagnostic diag;
-        ASSERT_TRUE(connection.Open(big.job.ConnectionString(), diag)) << diag.Message;
+        ASSERT_NO_THROW(connection.Open(big.job.ConnectionString()));
         const long written =
             std::stol(QueryRows(connection, "SELECT COUNT(*) FROM BigOut").at(0).at(0).value());
         EXPECT_LT(written, 300000);

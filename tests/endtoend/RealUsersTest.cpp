@@ -31,10 +31,7 @@ std::string Batch(const std::string& arguments) {
 class RealUsersTest : public ::testing::Test {
   protected:
     RealUsersTest() {
-        odbc::Diagnostic diag;
-        if (!connection.Open(job.ConnectionString(), diag)) {
-            throw std::runtime_error(diag.Message);
-        }
+        connection.Open(job.ConnectionString());
         // A table of the user's own: other names, other order, the columns of the sample's addresses.
         connection.Execute("CREATE TABLE \"My Addresses\" (boro TEXT, street TEXT, num TEXT, note TEXT)");
         connection.Execute("INSERT INTO \"My Addresses\" SELECT Borough, StreetName, HouseNumber, Note "

@@ -48,10 +48,7 @@ std::string Slurp(const std::string& path) {
 class RerunJobTest : public ::testing::Test {
   protected:
     RerunJobTest() {
-        odbc::Diagnostic diag;
-        if (!connection.Open(job.ConnectionString(), diag)) {
-            throw std::runtime_error(diag.Message);
-        }
+        connection.Open(job.ConnectionString());
         job.Make(AddressJob, "job.TQI");
         const auto good = QueryRows(connection, "SELECT HouseNumber, StreetName, Borough FROM Addresses "
                                                 "WHERE Grc1E = '00' ORDER BY Id LIMIT 1")
@@ -251,7 +248,7 @@ TEST(RerunInterrupt, CtrlCLeavesEveryRowInExactlyOneTable) {
     odbc::Environment environment;
     odbc::Connection connection(environment);
     odbc::Diagnostic diag;
-    ASSERT_TRUE(connection.Open(job.ConnectionString(), diag)) << diag.Message;
+    ASSERT_NO_THROW(connection.Open(job.ConnectionString()));
     const auto one = [&](const std::string& sql) { return QueryRows(connection, sql).at(0).at(0).value(); };
     const std::string moved = one("SELECT COUNT(*) FROM BigOut");
     // The counts say what the tables hold: every row re-run was accepted or is still in the error table.

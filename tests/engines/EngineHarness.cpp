@@ -36,10 +36,7 @@ EngineJob::EngineJob(Database database) {
         }
         connectionString = *postgres;
     }
-    odbc::Diagnostic diag;
-    if (!connection.Open(connectionString, diag)) {
-        throw std::runtime_error("cannot connect: " + diag.Message);
-    }
+    connection.Open(connectionString);
     Replies() = {};
     InputTable = UniqueName("Input");
     ListTable = UniqueName("List");

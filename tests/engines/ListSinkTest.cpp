@@ -1,4 +1,5 @@
 #include "sinks/ListSink.h"
+#include "job/DirectWrites.h"
 
 #include "tests/engines/EngineHarness.h"
 
@@ -60,7 +61,9 @@ class ListSinkTableTest : public ::testing::TestWithParam<EngineJob::Database> {
   protected:
     ListSinkTableTest()
         : job(GetParam()), run(job.connection, job.config, job.output, job.monitor, job.prompter,
-                               job.monitor.Cancel, job.Engine) {}
+                               job.monitor.Cancel, job.Engine) {
+        run.SetWriter(&writes);
+    }
 
     ListDefinition List() {
         ListDefinition list = NodeList(job.ListTable);
@@ -70,6 +73,7 @@ class ListSinkTableTest : public ::testing::TestWithParam<EngineJob::Database> {
 
     EngineJob job;
     RunContext run;
+    DirectWrites writes{run};
     ListSink sink;
 };
 

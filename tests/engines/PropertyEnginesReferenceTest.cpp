@@ -96,8 +96,6 @@ TEST_F(PropertyEnginesOnTheSample, FunctionBLByPartsAndWholeAndBNWithBinLists) {
         Use("FBL", "LotsWhole");
         job.config.BlFullBbl = {1, 1};
         job.output.ErrorTableName = "ErrWhole";
-        // A new error table, as the output configuration page would flag it: not there yet.
-        job.output.ErrorTableExists = false;
         Function1A engine(job.config);
         ASSERT_TRUE(job.Run(engine)) << ::testing::PrintToString(job.monitor.Messages);
         ExpectRejectsAsTheSampleSays("GrcBL");
@@ -107,8 +105,6 @@ TEST_F(PropertyEnginesOnTheSample, FunctionBLByPartsAndWholeAndBNWithBinLists) {
         Use("FBN", "Buildings");
         job.config.BnBinColumn = {1, 1};
         job.output.ErrorTableName = "ErrBN";
-        // A new error table, as the output configuration page would flag it: not there yet.
-        job.output.ErrorTableExists = false;
         Function1A engine(job.config);
         ASSERT_TRUE(job.Run(engine)) << ::testing::PrintToString(job.monitor.Messages);
         ExpectRejectsAsTheSampleSays("GrcBN");
@@ -154,8 +150,6 @@ TEST_F(PropertyEnginesOnTheSample, FunctionAPWithAndWithoutModeSwitch) {
         SCOPED_TRACE(mode);
         c.ApModeSwitch = {mode, 1};
         job.output.ErrorTableName = "ErrAP" + std::to_string(mode);
-        // A new error table, as the output configuration page would flag it: not there yet.
-        job.output.ErrorTableExists = false;
         FunctionAP engine(job.config);
         ASSERT_TRUE(job.Run(engine)) << ::testing::PrintToString(job.monitor.Messages);
         ExpectRejectsAsTheSampleSays("GrcAP");

@@ -138,9 +138,8 @@ TEST_F(StreetEnginesOnTheSample, FunctionsDDGAndDN) {
         SCOPED_TRACE(functionId);
         test::Replies() = {};
         Use(functionId, table);
-        // A new error table each time, as the output configuration page would flag it: not there yet.
+        // A new error table each time.
         job.output.ErrorTableName = std::string("Err") + functionId;
-        job.output.ErrorTableExists = false;
         job.config.DStreet1Column = {1, 1};
         job.config.DStreet1CodeHasBorough = {0, 1};
         job.config.DStreet1BoroughColumn = {3, 1};

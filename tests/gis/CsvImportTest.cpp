@@ -22,8 +22,7 @@ class CsvImportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         odbc::Diagnostic diag;
-        ASSERT_TRUE(connection.Open(test::SqliteConnectionString(dir.File("db.sqlite")), diag))
-            << diag.Message;
+        ASSERT_NO_THROW(connection.Open(test::SqliteConnectionString(dir.File("db.sqlite"))));
     }
 
     std::string Write(const std::string& name, const std::string& bytes) {
@@ -126,7 +125,7 @@ TEST_F(CsvImportTest, ARowTheDatabaseRefusesAfterACommittedGroupDropsTheTable) {
     // After the first group is committed, a second connection makes the database refuse row 1502.
     odbc::Connection other(environment);
     odbc::Diagnostic diag;
-    ASSERT_TRUE(other.Open(test::SqliteConnectionString(dir.File("db.sqlite")), diag)) << diag.Message;
+    ASSERT_NO_THROW(other.Open(test::SqliteConnectionString(dir.File("db.sqlite"))));
     const CsvImportResult result = ImportCsv(path, connection, "refused", false, [&](std::uint64_t rows) {
         if (rows == 1000) {
             other.Execute("CREATE TRIGGER refuse BEFORE INSERT ON refused WHEN NEW.n = '1502' "
@@ -156,7 +155,7 @@ TEST(CsvImportPostgres, LoadsIntoTextColumnsOfTheServer) {
     odbc::Environment environment;
     odbc::Connection connection(environment);
     odbc::Diagnostic diag;
-    ASSERT_TRUE(connection.Open(*conn, diag)) << diag.Message;
+    ASSERT_NO_THROW(connection.Open(*conn));
     test::TempDir dir;
     const std::string path = dir.File("pg.csv");
     std::ofstream(path, std::ios::binary) << "Id\t\"Street \"\"Name\"\"\"\n1\t\"MAIN\nST\"\n2\tO'DELL\n";

@@ -95,12 +95,7 @@ std::map<std::string, std::unique_ptr<OGRFeature>> FeaturesBy(OGRLayer& layer, c
 
 class ExportTest : public ::testing::Test {
   protected:
-    ExportTest() {
-        odbc::Diagnostic diag;
-        if (!connection.Open(job.ConnectionString(), diag)) {
-            throw std::runtime_error(diag.Message);
-        }
-    }
+    ExportTest() { connection.Open(job.ConnectionString()); }
 
     void RunJob(const std::string& tqi, const std::string& tqo) {
         job.Make(tqi, "job.TQI");
@@ -118,7 +113,7 @@ class ExportTest : public ::testing::Test {
     std::vector<std::string> ColumnNames(const std::string& table) {
         std::vector<odbc::ColumnInfo> columns;
         odbc::Diagnostic diag;
-        EXPECT_TRUE(odbc::ListColumns(connection, table, columns, diag)) << diag.Message;
+        EXPECT_NO_THROW(columns = odbc::ListColumns(connection, table));
         std::vector<std::string> names;
         for (const odbc::ColumnInfo& column : columns) {
             names.push_back(column.Name);

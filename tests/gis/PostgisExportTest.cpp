@@ -62,7 +62,7 @@ TEST(PostgisExport, PointsAndRejectsBecomeTablesReadBackThroughGdal) {
     odbc::Environment environment;
     odbc::Connection sample(environment);
     odbc::Diagnostic diag;
-    ASSERT_TRUE(sample.Open(job.ConnectionString(), diag)) << diag.Message;
+    ASSERT_NO_THROW(sample.Open(job.ConnectionString()));
     const std::vector<Row> rows = QueryRows(sample, "SELECT RecordId, WA2_Latitude, WA2_Longitude, WA2_BBL "
                                                     "FROM APOut ORDER BY RecordId");
     const std::string rejected = *QueryRows(sample, "SELECT COUNT(*) FROM APErr").at(0).at(0);
@@ -117,7 +117,7 @@ TEST(PostgisExport, PointsAndRejectsBecomeTablesReadBackThroughGdal) {
     dataset.reset();
 
     odbc::Connection server(environment);
-    ASSERT_TRUE(server.Open(*pg, diag)) << diag.Message;
+    ASSERT_NO_THROW(server.Open(*pg));
     server.Execute("DROP TABLE \"" + layer + "\"");
     server.Execute("DROP TABLE \"" + layer + "_rejects\"");
 }

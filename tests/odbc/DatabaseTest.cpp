@@ -88,8 +88,7 @@ class DatabaseTest : public ::testing::TestWithParam<Backend> {
         ASSERT_TRUE(conn) << "PostgreSQL is not configured: run the test through ctest, whose fixture "
                              "`postgres` starts the server, or set QELTRAQ_PG_CONNECTION";
         connectionString_ = *conn;
-        Diagnostic diag;
-        ASSERT_TRUE(connection_.Open(connectionString_, diag)) << diag.State << " " << diag.Message;
+        ASSERT_NO_THROW(connection_.Open(connectionString_));
         table_ = test::UniqueName("My \"Odd\" Table");
     }
 
@@ -130,8 +129,7 @@ TEST_P(DatabaseTest, QuotedTableIsCreatedListedDescribedAndDropped) {
     EXPECT_TRUE(Contains(ListTables(connection_), table_));
 
     std::vector<ColumnInfo> columns;
-    Diagnostic diag;
-    ASSERT_TRUE(ListColumns(connection_, table_, columns, diag)) << diag.Message;
+    ASSERT_NO_THROW(columns = ListColumns(connection_, table_));
     EXPECT_EQ(Described(columns), Described(GetParam().Columns));
 
     connection_.Execute("DROP TABLE " + QuoteIdentifier(table_));
@@ -146,13 +144,10 @@ TEST_P(DatabaseTest, ColumnsOfANameWithPatternCharactersExcludeLookalikeTables) 
     connection_.Execute("CREATE TABLE " + QuoteIdentifier(wanted) + " (\"Mine\" INTEGER)");
     connection_.Execute("CREATE TABLE " + QuoteIdentifier(lookalike) + " (\"Other\" INTEGER)");
 
-    std::vector<ColumnInfo> columns;
-    Diagnostic diag;
-    const bool listed = ListColumns(connection_, wanted, columns, diag);
+    const std::vector<ColumnInfo> columns = ListColumns(connection_, wanted);
     connection_.Execute("DROP TABLE " + QuoteIdentifier(wanted));
     connection_.Execute("DROP TABLE " + QuoteIdentifier(lookalike));
 
-    ASSERT_TRUE(listed) << diag.Message;
     ASSERT_EQ(columns.size(), 1u);
     EXPECT_EQ(columns[0].Name, "Mine");
 }
@@ -160,10 +155,8 @@ TEST_P(DatabaseTest, ColumnsOfANameWithPatternCharactersExcludeLookalikeTables) 
 TEST_P(DatabaseTest, BoundParametersStoreNumbersTextsAndNulls) {
     CreateTable(TableDefinition);
     PreparedStatement insert;
-    Diagnostic diag;
-    ASSERT_TRUE(insert.Prepare(
-        connection_, "INSERT INTO " + QuoteIdentifier(table_) + " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", diag))
-        << diag.Message;
+    ASSERT_NO_THROW(insert.Prepare(connection_, "INSERT INTO " + QuoteIdentifier(table_) +
+                                                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
 
     // Quotes and statement-like text must arrive as data; the long text crosses every read buffer.
     std::string label(10000, 'x');
@@ -174,13 +167,13 @@ TEST_P(DatabaseTest, BoundParametersStoreNumbersTextsAndNulls) {
     for (std::size_t i = 0; i < row.size(); ++i) {
         row[i] = Parameter{values[i], false, ParameterTypes[i]};
     }
-    ASSERT_TRUE(insert.Execute(row, diag)) << diag.State << " " << diag.Message;
+    ASSERT_NO_THROW(insert.Execute(row));
 
     std::array<Parameter, 9> nulls;
     for (std::size_t i = 0; i < nulls.size(); ++i) {
         nulls[i] = Parameter{{}, true, ParameterTypes[i]};
     }
-    ASSERT_TRUE(insert.Execute(nulls, diag)) << diag.State << " " << diag.Message;
+    ASSERT_NO_THROW(insert.Execute(nulls));
 
     const std::string select = "SELECT * FROM " + QuoteIdentifier(table_) + " WHERE \"Id\" ";
     const std::vector<test::Row> stored = test::QueryRows(connection_, select + "= 42");
@@ -221,51 +214,52 @@ TEST_P(DatabaseTest, FailingDropThrowsTheDriversText) {
 TEST_P(DatabaseTest, FailingInsertGivesStateAndStatementStaysUsable) {
     CreateTable("(\"Id\" INTEGER NOT NULL, \"Name\" VARCHAR(20))");
     PreparedStatement insert;
-    Diagnostic diag;
-    ASSERT_TRUE(
-        insert.Prepare(connection_, "INSERT INTO " + QuoteIdentifier(table_) + " VALUES (?, ?)", diag));
+    ASSERT_NO_THROW(insert.Prepare(connection_, "INSERT INTO " + QuoteIdentifier(table_) + " VALUES (?, ?)"));
 
     const std::array<Parameter, 2> bad{Parameter{{}, true, SQL_INTEGER}, Parameter{"x"}};
-    EXPECT_FALSE(insert.Execute(bad, diag));
-    EXPECT_EQ(diag.State.size(), 5u) << diag.State;
-    EXPECT_FALSE(diag.Message.empty());
+    try {
+        insert.Execute(bad);
+        ADD_FAILURE() << "a NULL in a NOT NULL column was taken";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.State().size(), 5u) << error.State();
+        EXPECT_FALSE(error.First().Message.empty());
+        EXPECT_FALSE(error.Records().empty());
+    }
 
     const std::array<Parameter, 2> good{Parameter{"7", false, SQL_INTEGER}, Parameter{"y"}};
-    EXPECT_TRUE(insert.Execute(good, diag)) << diag.State << " " << diag.Message;
+    EXPECT_NO_THROW(insert.Execute(good));
     EXPECT_EQ(CountRows(connection_), "1");
 }
 
 TEST_P(DatabaseTest, ManualCommitKeepsAndRollbackDiscards) {
     CreateTable("(\"Id\" INTEGER)");
     PreparedStatement insert;
-    Diagnostic diag;
-    ASSERT_TRUE(insert.Prepare(connection_, "INSERT INTO " + QuoteIdentifier(table_) + " VALUES (?)", diag));
+    ASSERT_NO_THROW(insert.Prepare(connection_, "INSERT INTO " + QuoteIdentifier(table_) + " VALUES (?)"));
     const std::array<Parameter, 1> row{Parameter{"1", false, SQL_INTEGER}};
 
-    ASSERT_TRUE(connection_.SetAutoCommit(false, diag)) << diag.Message;
-    ASSERT_TRUE(insert.Execute(row, diag)) << diag.Message;
-    ASSERT_TRUE(connection_.Rollback(diag)) << diag.Message;
+    ASSERT_NO_THROW(connection_.SetAutoCommit(false));
+    ASSERT_NO_THROW(insert.Execute(row));
+    ASSERT_NO_THROW(connection_.Rollback());
     EXPECT_EQ(CountRows(connection_), "0");
 
-    ASSERT_TRUE(insert.Execute(row, diag)) << diag.Message;
-    ASSERT_TRUE(connection_.Commit(diag)) << diag.Message;
+    ASSERT_NO_THROW(insert.Execute(row));
+    ASSERT_NO_THROW(connection_.Commit());
     insert = PreparedStatement{};
-    ASSERT_TRUE(connection_.SetAutoCommit(true, diag)) << diag.Message;
+    ASSERT_NO_THROW(connection_.SetAutoCommit(true));
 
     Connection other(environment_);
-    ASSERT_TRUE(other.Open(connectionString_, diag)) << diag.Message;
+    ASSERT_NO_THROW(other.Open(connectionString_));
     EXPECT_EQ(CountRows(other), "1");
 }
 
 TEST_P(DatabaseTest, ClosingDiscardsWorkNotCommitted) {
     CreateTable("(\"Id\" INTEGER)");
-    Diagnostic diag;
-    ASSERT_TRUE(connection_.SetAutoCommit(false, diag)) << diag.Message;
+    ASSERT_NO_THROW(connection_.SetAutoCommit(false));
     connection_.Execute("INSERT INTO " + QuoteIdentifier(table_) + " VALUES (1)");
     connection_.Close();
     EXPECT_FALSE(connection_.IsOpen());
 
-    ASSERT_TRUE(connection_.Open(connectionString_, diag)) << diag.Message;
+    ASSERT_NO_THROW(connection_.Open(connectionString_));
     EXPECT_EQ(CountRows(connection_), "0");
 }
 
@@ -287,11 +281,14 @@ class FailedOpenTest : public ::testing::TestWithParam<FailedOpenCase> {};
 TEST_P(FailedOpenTest, ReportsTheDriverManagersState) {
     Environment environment;
     Connection connection(environment);
-    Diagnostic diag;
-    EXPECT_FALSE(connection.Open(GetParam().Connection, diag));
+    try {
+        connection.Open(GetParam().Connection);
+        ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.State(), GetParam().State);
+        EXPECT_FALSE(error.First().Message.empty());
+    }
     EXPECT_FALSE(connection.IsOpen());
-    EXPECT_EQ(diag.State, GetParam().State);
-    EXPECT_FALSE(diag.Message.empty());
 }
 
 // A text without '=' is a data source name.

@@ -15,8 +15,7 @@ TEST(PostgresTest, InsertAnsweredWithInformationCountsAsWrittenAndKeepsTheRecord
     ASSERT_TRUE(conn) << "PostgreSQL is not configured: run the test through ctest (fixture `postgres`)";
     Environment environment;
     Connection connection(environment);
-    Diagnostic diag;
-    ASSERT_TRUE(connection.Open(*conn, diag)) << diag.Message;
+    ASSERT_NO_THROW(connection.Open(*conn));
 
     const std::string table = QuoteIdentifier(test::UniqueName("Noted"));
     const std::string function = QuoteIdentifier(test::UniqueName("note_row"));
@@ -28,10 +27,14 @@ TEST(PostgresTest, InsertAnsweredWithInformationCountsAsWrittenAndKeepsTheRecord
                        " FOR EACH ROW EXECUTE FUNCTION " + function + "()");
 
     PreparedStatement insert;
-    ASSERT_TRUE(insert.Prepare(connection, "INSERT INTO " + table + " VALUES (?)", diag)) << diag.Message;
+    ASSERT_NO_THROW(insert.Prepare(connection, "INSERT INTO " + table + " VALUES (?)"));
     const std::array<Parameter, 1> row{Parameter{"1", false, SQL_INTEGER}};
-    diag = Diagnostic{};
-    const bool written = insert.Execute(row, diag);
+    bool written = true;
+    try {
+        insert.Execute(row);
+    } catch (const DatabaseError&) {
+        written = false;
+    }
     const std::string count =
         test::QueryRows(connection, "SELECT COUNT(*) FROM " + table).at(0).at(0).value();
     insert = PreparedStatement{};
@@ -39,7 +42,6 @@ TEST(PostgresTest, InsertAnsweredWithInformationCountsAsWrittenAndKeepsTheRecord
     connection.Execute("DROP FUNCTION " + function + "()");
 
     EXPECT_TRUE(written);
-    EXPECT_NE(diag.Message.find("row noted"), std::string::npos) << diag.Message;
     EXPECT_EQ(count, "1");
 }
 

@@ -51,7 +51,7 @@ class OutputConfigurationTest : public ::testing::Test {
         odbc::Environment environment;
         odbc::Connection connection(environment);
         odbc::Diagnostic diag;
-        ASSERT_TRUE(connection.Open(sample.ConnectionString(), diag));
+        ASSERT_NO_THROW(connection.Open(sample.ConnectionString()));
         connection.Execute(sql);
     }
     void ChooseType(std::int32_t type) { Page().OutputTypeList()->setCurrentIndex(type); }
@@ -404,8 +404,6 @@ TEST_F(OutputConfigurationTest, ExistingTablesAreReplacedOnlyWithYes) {
         EXPECT_EQ(wizard.CurrentIndex(),
                   each.Passes ? FunctionProcessingPageIndex : OutputConfigurationPageIndex);
     }
-    EXPECT_TRUE(started.app.Output().OutputTableExists);
-    EXPECT_TRUE(started.app.Output().ErrorTableExists);
 
     // "Errors Only" does not ask about the output table.
     Show();
@@ -415,7 +413,6 @@ TEST_F(OutputConfigurationTest, ExistingTablesAreReplacedOnlyWithYes) {
     started.dialogs.AnswerButton(Yes);
     ClickWidget(wizard.NextPushButton());
     EXPECT_EQ(started.dialogs.MessageTexts(), std::vector<std::string>{errQuestion});
-    EXPECT_FALSE(started.app.Output().OutputTableExists);
 }
 
 TEST_F(OutputConfigurationTest, ReturningFromTheProcessingPageEmptiesACustomList) {

@@ -98,10 +98,7 @@ class ProcessingTest : public ::testing::Test {
     std::string Count(const std::string& sql) {
         odbc::Environment environment;
         odbc::Connection connection(environment);
-        odbc::Diagnostic diag;
-        if (!connection.Open(sample.ConnectionString(), diag)) {
-            return "no connection: " + diag.Message;
-        }
+        connection.Open(sample.ConnectionString());
         return QueryRows(connection, sql).at(0).at(0).value_or("NULL");
     }
 
@@ -199,7 +196,7 @@ TEST_F(ProcessingTest, AnEmptyTableEndsTheJobWithBackOnly) {
         odbc::Environment environment;
         odbc::Connection connection(environment);
         odbc::Diagnostic diag;
-        ASSERT_TRUE(connection.Open(sample.ConnectionString(), diag));
+        ASSERT_NO_THROW(connection.Open(sample.ConnectionString()));
         connection.Execute(
             "CREATE TABLE EmptyInput (Id INTEGER, HouseNumber TEXT, StreetName TEXT, Borough TEXT)");
     }

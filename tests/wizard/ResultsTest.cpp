@@ -70,7 +70,7 @@ class ResultsTest : public ::testing::Test {
         odbc::Environment environment;
         odbc::Connection connection(environment);
         odbc::Diagnostic diag;
-        EXPECT_TRUE(connection.Open(sample.ConnectionString(), diag));
+        EXPECT_NO_THROW(connection.Open(sample.ConnectionString()));
         return QueryRows(connection, sql);
     }
 

@@ -58,11 +58,7 @@ class SetupBatchTest : public SetupPageTest {
     std::vector<Row> Rows(const std::string& sql) {
         odbc::Environment environment;
         odbc::Connection connection(environment);
-        odbc::Diagnostic diag;
-        if (!connection.Open(sample.ConnectionString(), diag)) {
-            ADD_FAILURE() << diag.Message;
-            return {};
-        }
+        connection.Open(sample.ConnectionString());
         return QueryRows(connection, sql);
     }
 

@@ -201,7 +201,7 @@ TEST_F(StartSequenceTest, ACsvFileIsImportedIntoADatabaseBesideIt) {
     odbc::Environment environment;
     odbc::Connection connection(environment);
     odbc::Diagnostic diag;
-    ASSERT_TRUE(connection.Open(dialog.ConnectionString(), diag)) << diag.Message;
+    ASSERT_NO_THROW(connection.Open(dialog.ConnectionString()));
     EXPECT_EQ(QueryRows(connection, "SELECT \"street\", \"house number\" FROM addresses"),
               (std::vector<Row>{{"MAIN STREET", "12"}}));
 }

@@ -125,7 +125,7 @@ class WholeJobTest : public ::testing::Test {
         odbc::Environment environment;
         odbc::Connection connection(environment);
         odbc::Diagnostic diag;
-        EXPECT_TRUE(connection.Open(sample.ConnectionString(), diag)) << diag.Message;
+        EXPECT_NO_THROW(connection.Open(sample.ConnectionString()));
         return {QueryRows(connection, "SELECT sql FROM sqlite_master WHERE name = '" + name + "'"),
                 QueryRows(connection, "SELECT * FROM \"" + name + "\" ORDER BY rowid")};
     }

@@ -1,9 +1,13 @@
-#include "sinks/TableInsert.h"
+#include "odbc/TableInsert.h"
+
+#include "odbc/DatabaseError.h"
+#include "odbc/Dialect.h"
+#include "odbc/Identifier.h"
 
 #include <algorithm>
 #include <bit>
 
-namespace qeltraq {
+namespace qeltraq::odbc {
 
 namespace {
 
@@ -13,7 +17,7 @@ std::string InsertText(const std::string& table, std::size_t columns, std::size_
         row += i == 0 ? "?" : ", ?";
     }
     row += ")";
-    std::string text = "INSERT INTO " + odbc::QuoteIdentifier(table) + " VALUES ";
+    std::string text = "INSERT INTO " + QuoteIdentifier(table) + " VALUES ";
     text.reserve(text.size() + rows * (row.size() + 2));
     for (std::size_t r = 0; r < rows; ++r) {
         if (r > 0) {
@@ -34,12 +38,15 @@ TableInsert::TableInsert(std::string table, std::size_t columns, InsertTexts tex
     rowsPerStatement_ = std::bit_floor(std::min(MaxRowsPerStatement, byParameters));
 }
 
-odbc::PreparedStatement* TableInsert::StatementFor(const odbc::Connection& connection, std::size_t rows,
-                                                   odbc::Diagnostic& diag) {
+PreparedStatement* TableInsert::StatementFor(const Connection& connection, std::size_t rows,
+                                             Diagnostic& diag) {
     auto found = statements_.find(rows);
     if (found == statements_.end()) {
-        odbc::PreparedStatement statement;
-        if (!statement.Prepare(connection, InsertText(table_, columns_, rows), diag)) {
+        PreparedStatement statement;
+        try {
+            statement.Prepare(connection, InsertText(table_, columns_, rows));
+        } catch (const DatabaseError& error) {
+            diag = error.First();
             return nullptr;
         }
         found = statements_.emplace(rows, std::move(statement)).first;
@@ -47,16 +54,26 @@ odbc::PreparedStatement* TableInsert::StatementFor(const odbc::Connection& conne
     return &found->second;
 }
 
-TableInsert::Result TableInsert::Send(const odbc::Connection& connection,
-                                      std::span<const odbc::Parameter> values, odbc::Diagnostic& diag) {
-    odbc::PreparedStatement* statement = StatementFor(connection, 1, diag);
+bool TableInsert::Execute(PreparedStatement& statement, std::span<const Parameter> values, Diagnostic& diag) {
+    try {
+        statement.Execute(values);
+        return true;
+    } catch (const DatabaseError& error) {
+        diag = error.First();
+        return false;
+    }
+}
+
+TableInsert::Result TableInsert::Send(const Connection& connection, std::span<const Parameter> values,
+                                      Diagnostic& diag) {
+    PreparedStatement* statement = StatementFor(connection, 1, diag);
     if (statement == nullptr) {
         return Result::PrepareFailed;
     }
-    return statement->Execute(values, diag) ? Result::Written : Result::ExecuteFailed;
+    return Execute(*statement, values, diag) ? Result::Written : Result::ExecuteFailed;
 }
 
-std::size_t TableInsert::Keep(std::span<const odbc::Parameter> values) {
+std::size_t TableInsert::Keep(std::span<const Parameter> values) {
     const std::size_t first = keptRows_ * columns_;
     if (kept_.size() < first + columns_) {
         kept_.resize(first + columns_);
@@ -81,8 +98,8 @@ void TableInsert::HandOff(std::size_t slot) {
     keptRows_ = 0;
 }
 
-std::span<const odbc::Parameter> TableInsert::HandedOffParameters(std::size_t slot, std::size_t first,
-                                                                  std::size_t rows) {
+std::span<const Parameter> TableInsert::HandedOffParameters(std::size_t slot, std::size_t first,
+                                                            std::size_t rows) {
     const std::vector<KeptValue>& values = handedOff_[slot].Values;
     parameters_.clear();
     for (std::size_t i = first * columns_; i < (first + rows) * columns_; ++i) {
@@ -91,19 +108,21 @@ std::span<const odbc::Parameter> TableInsert::HandedOffParameters(std::size_t sl
     return parameters_;
 }
 
-bool TableInsert::SendHandedOff(const odbc::Connection& connection, std::size_t slot,
-                                odbc::Diagnostic& diag) {
+bool TableInsert::SendHandedOff(const Connection& connection, std::size_t slot, Diagnostic& diag) {
     const std::size_t handedOff = handedOff_[slot].Rows;
+    const std::size_t byDatabase = std::max<std::size_t>(1, Dialect::Of(connection).MaxParameters() /
+                                                                std::max<std::size_t>(columns_, 1));
+    const std::size_t perStatement = std::min(rowsPerStatement_, byDatabase);
     std::size_t row = 0;
     while (row < handedOff) {
-        std::size_t rows = oneRowOnly_ ? 1 : std::bit_floor(std::min(rowsPerStatement_, handedOff - row));
-        odbc::PreparedStatement* statement = StatementFor(connection, rows, diag);
+        std::size_t rows = oneRowOnly_ ? 1 : std::bit_floor(std::min(perStatement, handedOff - row));
+        PreparedStatement* statement = StatementFor(connection, rows, diag);
         if (statement == nullptr && rows > 1) {
             // A driver that does not know the form of many rows still takes them one by one.
             oneRowOnly_ = true;
             continue;
         }
-        if (statement == nullptr || !statement->Execute(HandedOffParameters(slot, row, rows), diag)) {
+        if (statement == nullptr || !Execute(*statement, HandedOffParameters(slot, row, rows), diag)) {
             return false;
         }
         row += rows;
@@ -111,14 +130,14 @@ bool TableInsert::SendHandedOff(const odbc::Connection& connection, std::size_t 
     return true;
 }
 
-TableInsert::Result TableInsert::SendHandedOffRow(const odbc::Connection& connection, std::size_t slot,
-                                                  std::size_t row, odbc::Diagnostic& diag) {
-    odbc::PreparedStatement* statement = StatementFor(connection, 1, diag);
+TableInsert::Result TableInsert::SendHandedOffRow(const Connection& connection, std::size_t slot,
+                                                  std::size_t row, Diagnostic& diag) {
+    PreparedStatement* statement = StatementFor(connection, 1, diag);
     if (statement == nullptr) {
         return Result::PrepareFailed;
     }
-    return statement->Execute(HandedOffParameters(slot, row, 1), diag) ? Result::Written
-                                                                       : Result::ExecuteFailed;
+    return Execute(*statement, HandedOffParameters(slot, row, 1), diag) ? Result::Written
+                                                                        : Result::ExecuteFailed;
 }
 
-} // namespace qeltraq
+} // namespace qeltraq::odbc

@@ -1,4 +1,4 @@
-#include "batch/ReadAhead.h"
+#include "job/ReadAhead.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "batch/WriteWorker.h"
+#include "job/WriteWorker.h"
 
 #include <utility>
 

@@ -2,9 +2,12 @@
 // The INSERT of one table of a run (output, error or a list table), and the rows kept for it until their
 // group is sent. Rows are sent many to a statement ("VALUES (?, ?), (?, ?), ..."), which saves a round trip
 // and a parse per row; a driver that refuses that form gets one statement per row. Values are always bound
-// parameters. Nothing here reports: the caller learns what failed and says it.
+// parameters. Nothing here reports: the caller learns what failed (record 1 of the database's diagnostics,
+// and which of the two steps failed) and says it with the texts the table was given.
 
-#include "odbc/Odbc.h"
+#include "odbc/Connection.h"
+#include "odbc/Diagnostic.h"
+#include "odbc/PreparedStatement.h"
 
 #include <array>
 #include <cstddef>
@@ -13,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace qeltraq {
+namespace qeltraq::odbc {
 
 // The first line of the report when the table's INSERT cannot be prepared, and when a row is refused.
 struct InsertTexts {
@@ -43,12 +46,11 @@ class TableInsert {
     std::size_t Columns() const { return columns_; }
 
     // Writes one row now.
-    Result Send(const odbc::Connection& connection, std::span<const odbc::Parameter> values,
-                odbc::Diagnostic& diag);
+    Result Send(const Connection& connection, std::span<const Parameter> values, Diagnostic& diag);
 
     // Keeps a copy of a row (COLUMNS values) until the kept rows are handed over or dropped; returns its
     // place among the kept rows.
-    std::size_t Keep(std::span<const odbc::Parameter> values);
+    std::size_t Keep(std::span<const Parameter> values);
     bool HasKept() const { return keptRows_ > 0; }
     // The kept rows become the rows to send of SLOT, and keeping starts anew. The rows of a slot are read
     // only by the functions below, which may run on the worker thread while new rows are kept; the slot
@@ -59,10 +61,10 @@ class TableInsert {
     void DropKept() { keptRows_ = 0; }
 
     // Sends every row of SLOT, many to a statement; false when a statement failed (which row is not known).
-    bool SendHandedOff(const odbc::Connection& connection, std::size_t slot, odbc::Diagnostic& diag);
+    bool SendHandedOff(const Connection& connection, std::size_t slot, Diagnostic& diag);
     // Sends row ROW of SLOT alone.
-    Result SendHandedOffRow(const odbc::Connection& connection, std::size_t slot, std::size_t row,
-                            odbc::Diagnostic& diag);
+    Result SendHandedOffRow(const Connection& connection, std::size_t slot, std::size_t row,
+                            Diagnostic& diag);
     // Forgets the rows of SLOT (after they were sent, or given up).
     void ForgetHandedOff(std::size_t slot) { handedOff_[slot].Rows = 0; }
     // From now on every row goes alone: statements of many rows failed where single rows did not.
@@ -77,16 +79,16 @@ class TableInsert {
 
   private:
     // The statement for ROWS rows, prepared on first use; null when the driver refuses it.
-    odbc::PreparedStatement* StatementFor(const odbc::Connection& connection, std::size_t rows,
-                                          odbc::Diagnostic& diag);
-    std::span<const odbc::Parameter> HandedOffParameters(std::size_t slot, std::size_t first,
-                                                         std::size_t rows);
+    PreparedStatement* StatementFor(const Connection& connection, std::size_t rows, Diagnostic& diag);
+    // Runs STATEMENT; false with record 1 of the failure.
+    static bool Execute(PreparedStatement& statement, std::span<const Parameter> values, Diagnostic& diag);
+    std::span<const Parameter> HandedOffParameters(std::size_t slot, std::size_t first, std::size_t rows);
 
     std::string table_;
     std::size_t columns_;
     InsertTexts texts_;
     std::size_t rowsPerStatement_;
-    std::map<std::size_t, odbc::PreparedStatement> statements_;
+    std::map<std::size_t, PreparedStatement> statements_;
     // Set when the driver refused a statement of many rows; every row then goes alone.
     bool oneRowOnly_ = false;
     struct Rows {
@@ -97,7 +99,7 @@ class TableInsert {
     std::vector<KeptValue> kept_;
     std::size_t keptRows_ = 0;
     std::array<Rows, Slots> handedOff_;
-    std::vector<odbc::Parameter> parameters_;
+    std::vector<Parameter> parameters_;
 };
 
-} // namespace qeltraq
+} // namespace qeltraq::odbc

@@ -1,7 +1,7 @@
-#include "batch/FetchValue.h"
+#include "odbc/FetchValue.h"
 
 #include "odbc/Data.h"
-#include "sinks/SqlValue.h"
+#include "odbc/ValueKinds.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace qeltraq {
+namespace qeltraq::odbc {
 
 namespace {
 
@@ -60,11 +60,11 @@ bool Agrees(double number, double fromText) {
     return std::fabs(number - fromText) <= std::fabs(fromText) * 1e-14;
 }
 
-// The column as the driver's text, trimmed. False when it is NULL or cannot be read.
+// The column as the driver's text, trimmed. False when it is NULL.
 bool ReadDriverText(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
     bool isNull = false;
-    odbc::Diagnostic ignored;
-    if (!odbc::GetText(statement, column, text, isNull, ignored) || isNull) {
+    GetText(statement, column, text, isNull);
+    if (isNull) {
         text.clear();
         return false;
     }
@@ -116,8 +116,8 @@ void ReadFloating(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
 // every driver gives it: SQLite's writes X'..').
 void ReadBinary(SQLHSTMT statement, SQLUSMALLINT column, std::string& text, std::string& bytes) {
     bool isNull = false;
-    odbc::Diagnostic ignored;
-    if (!odbc::GetBytes(statement, column, bytes, isNull, ignored) || isNull) {
+    GetBytes(statement, column, bytes, isNull);
+    if (isNull) {
         text = "NULL";
         return;
     }
@@ -153,10 +153,9 @@ std::string FloatText(double value) {
 void FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, std::string& text) {
     text.clear();
     if (IsTextKind(sqlType)) {
-        // The whole value, however long; NULL reads as the empty text, and a failed read keeps what came.
+        // The whole value, however long; NULL reads as the empty text.
         bool isNull = false;
-        odbc::Diagnostic ignored;
-        odbc::GetText(statement, column, text, isNull, ignored);
+        GetText(statement, column, text, isNull);
         Trim(text);
     } else if (IsIntegerKind(sqlType)) {
         ReadInteger(statement, column, text);
@@ -171,4 +170,4 @@ void FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, s
     }
 }
 
-} // namespace qeltraq
+} // namespace qeltraq::odbc

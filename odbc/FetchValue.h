@@ -1,12 +1,12 @@
 #pragma once
 // Reads a column of the fetched row as text, by the column's SQL type.
 
-#include "odbc/Odbc.h"
+#include <sql.h>
 
 #include <cstdint>
 #include <string>
 
-namespace qeltraq {
+namespace qeltraq::odbc {
 
 // The text of one column (1-based) of the current row, then surrounding white space removed:
 // - text kinds: the whole value, bytes unchanged; NULL gives the empty text;
@@ -17,7 +17,8 @@ namespace qeltraq {
 // - every other kind (dates, times, timestamps, GUID, bit, ...): the driver's text of the value;
 // - a value that a numeric kind cannot hold (SQLite keeps 'abc' or 1e30 in an INTEGER column): the driver's
 //   text of it, unchanged;
-// - NULL in any kind but the text kinds, or a value the driver cannot deliver at all: the text "NULL".
+// - NULL in any kind but the text kinds: the text "NULL".
+// A value the driver cannot deliver throws DatabaseError: a row is read whole or not at all.
 // `text` keeps its capacity from row to row, so reading a row costs no allocation.
 void FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, std::string& text);
 
@@ -26,4 +27,4 @@ void FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, s
 // "0.30000000000000004"). Infinities read "inf" and "-inf", a NaN "nan".
 std::string FloatText(double value);
 
-} // namespace qeltraq
+} // namespace qeltraq::odbc

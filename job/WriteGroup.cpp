@@ -1,30 +1,51 @@
-#include "sinks/WriteGroup.h"
+#include "job/WriteGroup.h"
 
-#include "batch/WriteWorker.h"
+#include "job/DirectWrites.h"
+#include "job/WriteWorker.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace qeltraq {
 
-void ReportRefusedRow(RunContext& run, const InsertTexts& texts, TableInsert::Result result,
-                      const odbc::Diagnostic& diag) {
-    run.AddMessage(result == TableInsert::Result::PrepareFailed ? texts.PrepareFailure
-                                                                : texts.ExecuteFailure);
-    run.AddMessage("Here is the error message that it returned:");
-    run.AddDiagnostic(diag, false);
-    run.Stop();
-}
-
 namespace {
 
 // The client encoding of the ODBC connection's session, so that COPY reads the bytes the way psqlODBC sends
 // them; empty when it cannot be asked.
 std::string ClientEncoding(const odbc::Connection& connection) {
-    return odbc::QueryValue(connection, "SHOW client_encoding").value_or("");
+    try {
+        return odbc::QueryValue(connection, "SHOW client_encoding").value_or("");
+    } catch (const odbc::DatabaseError&) {
+        // COPY then reads the server's default, and a group it garbles is refused and sent through ODBC.
+        return {};
+    }
 }
 
 } // namespace
+
+bool WriteGroup::Commit(odbc::Diagnostic& diag) {
+    try {
+        transaction_.Commit();
+        return true;
+    } catch (const odbc::DatabaseError& error) {
+        diag = error.First();
+        return false;
+    }
+}
+
+bool WriteGroup::Rollback(odbc::Diagnostic& diag) {
+    try {
+        transaction_.Rollback();
+        return true;
+    } catch (const odbc::DatabaseError& error) {
+        diag = error.First();
+        return false;
+    }
+}
+
+void WriteGroup::End() {
+    transaction_.End();
+}
 
 WriteGroup::WriteGroup(RunContext& run) : run_(run), transaction_(run.Connection()) {
     const std::string& connInfo = run.Connection().PostgresConnInfo();
@@ -42,7 +63,7 @@ bool WriteGroup::Due() const {
             std::chrono::steady_clock::now() - firstKept_ >= odbc::TransactionGroup::MaxTimePerCommit);
 }
 
-void WriteGroup::Add(TableInsert& table, std::span<const odbc::Parameter> values) {
+void WriteGroup::Write(odbc::TableInsert& table, std::span<const odbc::Parameter> values) {
     if (kept_.empty()) {
         firstKept_ = std::chrono::steady_clock::now();
     }
@@ -51,24 +72,24 @@ void WriteGroup::Add(TableInsert& table, std::span<const odbc::Parameter> values
     }
     kept_.push_back({&table, table.Keep(values)});
     if (Due()) {
-        Flush();
+        HandOver();
     }
 }
 
-void WriteGroup::Flush() {
-    WriteWorker* worker = run_.Worker();
+void WriteGroup::HandOver() {
+    WriteWorker* worker = worker_;
     if (worker != nullptr) {
         // A slot is free once at most one other group is on its way.
-        worker->WaitUntilPending(TableInsert::Slots - 1);
+        worker->WaitUntilPending(odbc::TableInsert::Slots - 1);
     }
     ReportFailure();
     if (kept_.empty()) {
         return;
     }
     const std::size_t slot = nextSlot_;
-    nextSlot_ = (nextSlot_ + 1) % TableInsert::Slots;
+    nextSlot_ = (nextSlot_ + 1) % odbc::TableInsert::Slots;
     Group& group = handedOff_[slot];
-    for (TableInsert* table : tables_) {
+    for (odbc::TableInsert* table : tables_) {
         table->HandOff(slot);
     }
     std::swap(kept_, group.Rows);
@@ -83,9 +104,9 @@ void WriteGroup::Flush() {
     ReportFailure();
 }
 
-void WriteGroup::FlushAndWait() {
-    Flush();
-    if (WriteWorker* worker = run_.Worker(); worker != nullptr) {
+void WriteGroup::Flush() {
+    HandOver();
+    if (WriteWorker* worker = worker_; worker != nullptr) {
         worker->Wait();
     }
     ReportFailure();
@@ -96,12 +117,12 @@ void WriteGroup::ReportFailure() {
         return;
     }
     // Nothing is on its way any more once the worker has stopped: it sends nothing after a failure.
-    if (WriteWorker* worker = run_.Worker(); worker != nullptr) {
+    if (WriteWorker* worker = worker_; worker != nullptr) {
         worker->Wait();
     }
     failed_ = false;
     // The rows kept since the failed group are never written; the report comes before anything else.
-    for (TableInsert* table : tables_) {
+    for (odbc::TableInsert* table : tables_) {
         table->DropKept();
     }
     kept_.clear();
@@ -114,12 +135,12 @@ void WriteGroup::ReportFailure() {
     run_.AddMessage("The database did not allow the written records to be committed.");
     run_.AddMessage("Here is the error message that it returned:");
     run_.AddDiagnostic(failure.Diag, false);
-    run_.Stop();
+    run_.Stop(StopReason::DatabaseError);
 }
 
 void WriteGroup::ForgetHandedOff(std::size_t slot) {
     Group& group = handedOff_[slot];
-    for (TableInsert* table : group.Tables) {
+    for (odbc::TableInsert* table : group.Tables) {
         table->ForgetHandedOff(slot);
     }
     group.Tables.clear();
@@ -127,11 +148,11 @@ void WriteGroup::ForgetHandedOff(std::size_t slot) {
 }
 
 std::size_t WriteGroup::SendOneByOne(std::size_t slot, std::size_t first, std::size_t end,
-                                     TableInsert::Result& result, odbc::Diagnostic& diag) {
+                                     odbc::TableInsert::Result& result, odbc::Diagnostic& diag) {
     const std::vector<KeptRow>& rows = handedOff_[slot].Rows;
     for (std::size_t i = first; i < end; ++i) {
         result = rows[i].Table->SendHandedOffRow(run_.Connection(), slot, rows[i].Row, diag);
-        if (result != TableInsert::Result::Written) {
+        if (result != odbc::TableInsert::Result::Written) {
             return i;
         }
     }
@@ -139,14 +160,13 @@ std::size_t WriteGroup::SendOneByOne(std::size_t slot, std::size_t first, std::s
 }
 
 bool WriteGroup::Copied(std::size_t slot) {
-    odbc::Diagnostic diag;
-    for (TableInsert* table : handedOff_[slot].Tables) {
-        if (!copy_->Send(*table, slot, diag)) {
+    for (odbc::TableInsert* table : handedOff_[slot].Tables) {
+        if (!copy_->Send(*table, slot)) {
             copy_->Rollback();
             return false;
         }
     }
-    if (!copy_->Commit(diag)) {
+    if (!copy_->Commit()) {
         copy_->Rollback();
         return false;
     }
@@ -166,7 +186,7 @@ void WriteGroup::Send(std::size_t slot) {
     // reads cannot take the write lock once another job has committed (SQLite answers "database is
     // locked" however long it waits).
     odbc::Diagnostic diag;
-    if (!transaction_.Commit(diag)) {
+    if (!Commit(diag)) {
         ForgetHandedOff(slot);
         NoteCommitFailure(diag);
         return;
@@ -182,8 +202,8 @@ void WriteGroup::Send(std::size_t slot) {
 void WriteGroup::SendThroughOdbc(std::size_t slot) {
     const Group& group = handedOff_[slot];
     odbc::Diagnostic diag;
-    TableInsert* failed = nullptr;
-    for (TableInsert* table : group.Tables) {
+    odbc::TableInsert* failed = nullptr;
+    for (odbc::TableInsert* table : group.Tables) {
         if (!table->SendHandedOff(run_.Connection(), slot, diag)) {
             failed = table;
             break;
@@ -191,10 +211,14 @@ void WriteGroup::SendThroughOdbc(std::size_t slot) {
     }
     if (failed != nullptr) {
         // Some drivers have given up the whole transaction by now, others only the failed statement: start
-        // again from the last commit on every driver, one row at a time, to find the refused row.
-        odbc::Diagnostic ignored;
-        transaction_.Rollback(ignored);
-        TableInsert::Result result = TableInsert::Result::Written;
+        // again from the last commit on every driver, one row at a time, to find the refused row. A
+        // rollback that fails could leave rows that would then be written twice: that ends the job.
+        if (!Rollback(diag)) {
+            ForgetHandedOff(slot);
+            NoteCommitFailure(diag);
+            return;
+        }
+        odbc::TableInsert::Result result = odbc::TableInsert::Result::Written;
         odbc::Diagnostic refusal;
         const std::size_t refused = SendOneByOne(slot, 0, group.Rows.size(), result, refusal);
         if (refused == group.Rows.size()) {
@@ -204,20 +228,29 @@ void WriteGroup::SendThroughOdbc(std::size_t slot) {
             const KeptRow row = group.Rows[refused];
             if (transaction_.Grouping()) {
                 // The refusal may have taken the rows before it along: write them again.
-                transaction_.Rollback(ignored);
-                TableInsert::Result again = TableInsert::Result::Written;
+                if (!Rollback(diag)) {
+                    ForgetHandedOff(slot);
+                    NoteCommitFailure(diag);
+                    return;
+                }
+                odbc::TableInsert::Result again = odbc::TableInsert::Result::Written;
                 const std::size_t stop = SendOneByOne(slot, 0, refused, again, diag);
                 if (stop != refused) {
                     // Refused now though accepted a moment ago: report that row instead.
-                    transaction_.Commit(ignored);
                     const KeptRow earlier = group.Rows[stop];
+                    odbc::Diagnostic commit;
+                    const bool committed = Commit(commit);
                     ForgetHandedOff(slot);
-                    NoteRefusal(earlier, again, diag);
+                    if (committed) {
+                        NoteRefusal(earlier, again, diag);
+                    } else {
+                        NoteCommitFailure(commit);
+                    }
                     return;
                 }
             }
             odbc::Diagnostic commit;
-            const bool committed = transaction_.Commit(commit);
+            const bool committed = Commit(commit);
             ForgetHandedOff(slot);
             if (committed) {
                 NoteRefusal(row, result, refusal);
@@ -228,18 +261,19 @@ void WriteGroup::SendThroughOdbc(std::size_t slot) {
         }
     }
     ForgetHandedOff(slot);
-    if (!transaction_.Commit(diag)) {
+    if (!Commit(diag)) {
         NoteCommitFailure(diag);
     }
 }
 
-void WriteGroup::NoteRefusal(const KeptRow& row, TableInsert::Result result, const odbc::Diagnostic& diag) {
+void WriteGroup::NoteRefusal(const KeptRow& row, odbc::TableInsert::Result result,
+                             const odbc::Diagnostic& diag) {
     failure_ = Failure{Failure::Kind::Refused, row.Table->Texts(), result, diag};
     failed_ = true;
 }
 
 void WriteGroup::NoteCommitFailure(const odbc::Diagnostic& diag) {
-    failure_ = Failure{Failure::Kind::Commit, {}, TableInsert::Result::Written, diag};
+    failure_ = Failure{Failure::Kind::Commit, {}, odbc::TableInsert::Result::Written, diag};
     failed_ = true;
 }
 

@@ -2,7 +2,8 @@
 // one SELECT, also across pages, around gaps and negative row ids, with the run writing on the same
 // connection in between; tables that have no row id to page by are read with the one SELECT.
 
-#include "job/InputReader.h"
+#include "odbc/TableReader.h"
+#include "odbc/Odbc.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/TestDatabases.h"
 
@@ -17,39 +18,33 @@ struct Case {
     bool Paged;
 };
 
-class InputReaderTest : public ::testing::TestWithParam<Case> {
+class TableReaderTest : public ::testing::TestWithParam<Case> {
   protected:
-    InputReaderTest() {
-        odbc::Diagnostic diag;
-        if (!connection.Open(SqliteConnectionString(dir.File("read.sqlite")), diag)) {
-            throw std::runtime_error(diag.Message);
-        }
-    }
+    TableReaderTest() { connection.Open(SqliteConnectionString(dir.File("read.sqlite"))); }
 
     // Every row the reader gives, each column as text; a row is written to another table after each one.
     std::vector<Row> ReadAll(std::size_t columns, bool& paged) {
         connection.Execute("CREATE TABLE \"Written\" (\"v\" TEXT)");
-        odbc::Diagnostic diag;
         odbc::TransactionGroup group(connection);
         odbc::PreparedStatement insert;
-        EXPECT_TRUE(insert.Prepare(connection, "INSERT INTO \"Written\" VALUES (?)", diag)) << diag.Message;
-        InputReader reader;
-        EXPECT_EQ(reader.Open(connection, "T", columns, diag), InputReader::Opened::Yes) << diag.Message;
+        EXPECT_NO_THROW(insert.Prepare(connection, "INSERT INTO \"Written\" VALUES (?)"));
+        odbc::TableReader reader;
+        EXPECT_NO_THROW(reader.Open(connection, "T", columns));
         paged = reader.Paged();
         std::vector<Row> rows;
-        while (reader.Fetch(diag)) {
+        while (reader.Fetch()) {
             Row row;
             for (std::size_t c = 1; c <= columns; ++c) {
                 std::string value;
                 bool isNull = false;
-                EXPECT_TRUE(odbc::GetText(reader.Get(), static_cast<SQLUSMALLINT>(c), value, isNull, diag));
+                EXPECT_NO_THROW(odbc::GetText(reader.Get(), static_cast<SQLUSMALLINT>(c), value, isNull));
                 row.push_back(isNull ? std::nullopt : std::optional<std::string>(value));
             }
             rows.push_back(row);
             const odbc::Parameter written[] = {{"x"}};
-            EXPECT_TRUE(insert.Execute(written, diag)) << diag.Message;
+            EXPECT_NO_THROW(insert.Execute(written));
             if (group.RowAdded()) {
-                EXPECT_TRUE(group.Commit(diag)) << diag.Message;
+                EXPECT_NO_THROW(group.Commit());
             }
             if (rows.size() == 1) {
                 // Rows that arrive after the start are not the rows the run counted. (A view takes none.)
@@ -59,7 +54,6 @@ class InputReaderTest : public ::testing::TestWithParam<Case> {
                 }
             }
         }
-        EXPECT_TRUE(diag.State.empty()) << diag.State << " " << diag.Message;
         return rows;
     }
 
@@ -68,7 +62,7 @@ class InputReaderTest : public ::testing::TestWithParam<Case> {
     odbc::Connection connection{environment};
 };
 
-TEST_P(InputReaderTest, ReadsTheRowsOfTheOneSelectInItsOrder) {
+TEST_P(TableReaderTest, ReadsTheRowsOfTheOneSelectInItsOrder) {
     for (const std::string& sql : GetParam().Setup) {
         connection.Execute(sql);
     }
@@ -91,7 +85,7 @@ TEST_P(InputReaderTest, ReadsTheRowsOfTheOneSelectInItsOrder) {
 
 // PAGES full pages of rows and EXTRA more, as text.
 std::string Rows(std::int64_t pages, std::int64_t extra) {
-    return std::to_string(pages * InputReader::RowsPerPage + extra);
+    return std::to_string(pages * odbc::TableReader::RowsPerPage + extra);
 }
 
 std::string Numbers(const std::string& table, const std::string& columns, std::int64_t count, int step,
@@ -102,7 +96,7 @@ std::string Numbers(const std::string& table, const std::string& columns, std::i
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tables, InputReaderTest,
+    Tables, TableReaderTest,
     ::testing::Values(
         Case{"PagesOfAPlainTable",
              {"CREATE TABLE \"T\" (\"a\" TEXT, \"b\" INTEGER)",
@@ -112,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         Case{"GapsAndNegativeRowIds",
              {"CREATE TABLE \"T\" (\"id\" INTEGER PRIMARY KEY, \"a\" TEXT)",
-              Numbers("\"T\"", "(\"id\", \"a\")", InputReader::RowsPerPage + 500, 977, -700000)},
+              Numbers("\"T\"", "(\"id\", \"a\")", odbc::TableReader::RowsPerPage + 500, 977, -700000)},
              true},
         Case{"ColumnsNamedLikeRowIds",
              {"CREATE TABLE \"T\" (\"rowid\" TEXT, \"_ROWID_\" TEXT, \"a\" TEXT)",
@@ -152,27 +146,26 @@ TEST_P(ReadingConnectionTest, ReadsOnASecondConnectionOnlyWhereItSeesTheSameRows
     TempDir dir;
     odbc::Environment environment;
     odbc::Connection connection(environment);
-    odbc::Diagnostic diag;
     const std::string conn = c.InMemory ? std::string("Driver=SQLite3;Database=:memory:")
                                         : SqliteConnectionString(dir.File("place.sqlite")) + c.Options;
-    ASSERT_TRUE(connection.Open(conn, diag)) << diag.Message;
+    ASSERT_NO_THROW(connection.Open(conn));
     connection.Execute(std::string(c.Create) + " \"T\" (\"a\" TEXT, \"b\" INTEGER)");
     connection.Execute("INSERT INTO \"T\" VALUES ('x', 1), ('y', 2), ('z', 3)");
     const std::vector<Row> expected = QueryRows(connection, "SELECT * FROM \"T\"");
     // As in a run: the job's connection holds its writes in groups.
     odbc::TransactionGroup group(connection);
 
-    InputReader reader;
-    ASSERT_EQ(reader.Open(connection, "T", 2, diag), InputReader::Opened::Yes) << diag.Message;
+    odbc::TableReader reader;
+    ASSERT_NO_THROW(reader.Open(connection, "T", 2));
     EXPECT_EQ(reader.Paged(), c.Paged);
     EXPECT_EQ(reader.OwnConnection(), c.OwnConnection);
     std::vector<Row> rows;
-    while (reader.Fetch(diag)) {
+    while (reader.Fetch()) {
         Row row;
         for (SQLUSMALLINT column = 1; column <= 2; ++column) {
             std::string value;
             bool isNull = false;
-            ASSERT_TRUE(odbc::GetText(reader.Get(), column, value, isNull, diag));
+            ASSERT_NO_THROW(odbc::GetText(reader.Get(), column, value, isNull));
             row.push_back(value);
         }
         rows.push_back(row);

@@ -18,9 +18,11 @@
 // transaction; when that fails for any reason it is given up and the group is written through ODBC as
 // above, so a refused row is found and reported the same way.
 
+#include "batch/RowWriter.h"
 #include "batch/RunContext.h"
+#include "job/WriteWorker.h"
+#include "odbc/TableInsert.h"
 #include "sinks/PostgresCopy.h"
-#include "sinks/TableInsert.h"
 
 #include <array>
 #include <atomic>
@@ -32,7 +34,7 @@
 
 namespace qeltraq {
 
-class WriteGroup {
+class WriteGroup : public RowWriter {
   public:
     explicit WriteGroup(RunContext& run);
     // Kept rows that were never sent are given up; what was committed stays.
@@ -41,37 +43,43 @@ class WriteGroup {
     WriteGroup& operator=(const WriteGroup&) = delete;
 
     // Keeps a row for TABLE; hands the group over when it is due.
-    void Add(TableInsert& table, std::span<const odbc::Parameter> values);
-    // Hands the kept rows over to be sent and committed: to the run's write worker when it has one
-    // (the run goes on meanwhile), else at once. When a group handed over before has failed (a refused row
-    // or a failed commit), the rows kept since are given up, and the failure is reported and stops the
-    // run.
-    void Flush();
-    // Flush, then waits for the group: every row kept so far is committed, or its refusal reported.
-    void FlushAndWait();
-    // Flushes when the group's first row is a second old, also while no row is being added.
-    void FlushIfDue() {
+    void Write(odbc::TableInsert& table, std::span<const odbc::Parameter> values) override;
+    // Hands the kept rows over to be sent and committed: to the write worker when there is one (the run
+    // goes on meanwhile), else at once. When a group handed over before has failed (a refused row or a
+    // failed commit), the rows kept since are given up, and the failure is reported and stops the run.
+    void HandOver();
+    // HandOver, then waits for the group: every row kept so far is committed, or its refusal reported.
+    void Flush() override;
+    // Hands the group over when its first row is a second old, also while no row is being added.
+    void FlushIfDue() override {
         if (Due()) {
-            Flush();
+            HandOver();
         }
     }
+    // The thread that sends the groups while the run goes on, if there is one; it alone uses the
+    // connection while it is set. Set by the run for its row loop only.
+    void SetWorker(WriteWorker* worker) { worker_ = worker; }
     // Commits and returns the connection to auto-commit; the group must have been flushed and waited for.
-    bool End(odbc::Diagnostic& diag) { return transaction_.End(diag); }
+    // Throws DatabaseError when the commit fails.
+    void End();
 
   private:
     struct KeptRow {
-        TableInsert* Table;
+        odbc::TableInsert* Table;
         std::size_t Row;
     };
     // How the last group handed over ended, when not written: a refused row or a failed commit.
     struct Failure {
         enum class Kind { None, Refused, Commit } What = Kind::None;
-        InsertTexts Texts;
-        TableInsert::Result Result = TableInsert::Result::Written;
+        odbc::InsertTexts Texts;
+        odbc::TableInsert::Result Result = odbc::TableInsert::Result::Written;
         odbc::Diagnostic Diag;
     };
 
     bool Due() const;
+    // The group's commit and rollback; false with record 1 of the failure.
+    bool Commit(odbc::Diagnostic& diag);
+    bool Rollback(odbc::Diagnostic& diag);
     // The run's side: when a group has failed, waits for the worker, gives up the rows kept since, and
     // reports the failure.
     void ReportFailure();
@@ -80,40 +88,36 @@ class WriteGroup {
     // in each table.
     struct Group {
         std::vector<KeptRow> Rows;
-        std::vector<TableInsert*> Tables;
+        std::vector<odbc::TableInsert*> Tables;
     };
 
     // The sending side, on the worker or at once: writes and commits the group of SLOT, and notes a failure.
     void Send(std::size_t slot);
     // Sends the rows of GROUP one by one from FIRST; the place of the first refused row, or END.
     std::size_t SendOneByOne(std::size_t slot, std::size_t first, std::size_t end,
-                             TableInsert::Result& result, odbc::Diagnostic& diag);
+                             odbc::TableInsert::Result& result, odbc::Diagnostic& diag);
     // Copies the rows of SLOT through libpq and commits; false when the group has to go through ODBC.
     bool Copied(std::size_t slot);
     void SendThroughOdbc(std::size_t slot);
     void ForgetHandedOff(std::size_t slot);
-    void NoteRefusal(const KeptRow& row, TableInsert::Result result, const odbc::Diagnostic& diag);
+    void NoteRefusal(const KeptRow& row, odbc::TableInsert::Result result, const odbc::Diagnostic& diag);
     void NoteCommitFailure(const odbc::Diagnostic& diag);
 
     RunContext& run_;
+    WriteWorker* worker_ = nullptr;
     // The run's side: the rows kept, in the run's order, and the tables that hold some.
     std::vector<KeptRow> kept_;
-    std::vector<TableInsert*> tables_;
+    std::vector<odbc::TableInsert*> tables_;
     std::chrono::steady_clock::time_point firstKept_;
     // The slot of the next group handed over.
     std::size_t nextSlot_ = 0;
     // The sending side.
     odbc::TransactionGroup transaction_;
     std::unique_ptr<PostgresCopy> copy_;
-    std::array<Group, TableInsert::Slots> handedOff_;
+    std::array<Group, odbc::TableInsert::Slots> handedOff_;
     // Set by the sending side when a group failed; read by the run once the worker has stopped sending.
     std::atomic<bool> failed_ = false;
     Failure failure_;
 };
-
-// The report of a refused row: the first line, "Here is the error message that it returned:" and the two
-// diagnostic lines; then the run stops.
-[[noreturn]] void ReportRefusedRow(RunContext& run, const InsertTexts& texts, TableInsert::Result result,
-                                   const odbc::Diagnostic& diag);
 
 } // namespace qeltraq

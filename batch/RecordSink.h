@@ -8,12 +8,18 @@
 
 namespace qeltraq {
 
+// What the job found before the run: whether the output and error tables exist, and so are dropped first.
+struct SinkPlan {
+    bool OutputTableExists = false;
+    bool ErrorTableExists = false;
+};
+
 class RecordSink {
   public:
     virtual ~RecordSink() = default;
 
-    // Drops and creates the tables, or creates the files; learns the input columns.
-    virtual void Prepare() = 0;
+    // Drops and creates the tables, or creates the files, for the input columns the run read first.
+    virtual void Prepare(const SinkPlan& plan) = 0;
     // The accepted row's output record.
     virtual void WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) = 0;
     // The rejected row's error record.

@@ -1,0 +1,41 @@
+#pragma once
+// Each database's habits, answered in one place: which database a connection reaches, whether a second
+// connection can read a table while the first one writes, how the rows of a table are best paged, how many
+// parameters one statement may bind, how names compare. SQLite and PostgreSQL have dialects of their own;
+// every other driver gets the plain one, which asks nothing of the database that ODBC does not promise.
+
+#include "odbc/Connection.h"
+
+#include <cstddef>
+#include <string>
+
+namespace qeltraq::odbc {
+
+class Dialect {
+  public:
+    // The dialect of the database CONNECTION reaches.
+    static const Dialect& Of(const Connection& connection);
+    virtual ~Dialect() = default;
+
+    virtual DatabaseKind Kind() const = 0;
+    // The most parameters one statement may bind on this database.
+    virtual std::size_t MaxParameters() const = 0;
+    // True when quoted names that differ only in ASCII case name the same table or column, whatever the
+    // driver says of quoted names.
+    virtual bool NamesIgnoreCase() const { return false; }
+    // True when a second connection opened with CONNECTION's text sees TABLE as CONNECTION does, and can read
+    // it while CONNECTION writes and commits: not a table of the session's own (temporary, attached, in
+    // memory), and not a database whose readers hold up its writer. Asked of CONNECTION alone: a caller that
+    // opens the second connection asks it again of that one.
+    virtual bool ReadableAlongside(const Connection& /*connection*/, const std::string& /*table*/) const {
+        return false;
+    }
+    // The name of a hidden column that orders TABLE's rows as a plain SELECT reads them and that a reader
+    // can page by; empty when there is none (a view, a table without one), and on databases that page
+    // through a cursor of their own.
+    virtual std::string PageKey(const Connection& /*connection*/, const std::string& /*table*/) const {
+        return {};
+    }
+};
+
+} // namespace qeltraq::odbc
