@@ -1,11 +1,11 @@
 #pragma once
 // The facts of the fifteen functions in one table: the engine class that serves a function identifier, the
 // code it writes into Work Area 1, the Work Area 2 it owns and passes, which return codes let a row pass,
-// the list it can write and the settings it reads. The wizard, qeltraq-batch, the engines and the reference
-// engine library all read this table, so a fact is decided once.
+// the list it can write and the settings it reads. The wizard, qeltraq-batch and the engines all read this
+// table, so a fact is decided once. The engine library is built apart and keeps its own table of codes and
+// Work Area 2 sizes; a test holds the two in step.
 //
-// Plain constants without any of the program's code, so that the reference engine can share them without
-// linking the program.
+// Plain constants without any of the program's code, so that every layer can read them.
 
 #include "batch/KindCodes.h"
 #include "batch/SettingFacts.h"
