@@ -266,6 +266,14 @@ consteval const FunctionFacts& FactsOf(std::string_view functionId) {
     return *facts;
 }
 
+// The entry an engine of one kind answers for an identifier: the identifier's own when that engine serves
+// it, else `fallback`, the function such an engine asks for when made for any other identifier.
+constexpr const FunctionFacts& FactsServedBy(EngineKind engine, std::string_view functionId,
+                                             const FunctionFacts& fallback) {
+    const FunctionFacts* facts = FindFunction(functionId);
+    return facts != nullptr && facts->Engine == engine ? *facts : fallback;
+}
+
 // The rule of the function an engine answered for; an unknown code is judged by its first return code.
 constexpr PassRule PassRuleOfCode(std::string_view functionCode) {
     const FunctionFacts* facts = FindFunctionByCode(functionCode);
