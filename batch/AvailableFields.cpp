@@ -24,6 +24,11 @@ OutputFieldList BuildAvailableFields(const odbc::Connection& connection, const s
             }
         }
     }
+    AppendCatalogueFields(fields, function, outputType);
+    return fields;
+}
+
+void AppendCatalogueFields(OutputFieldList& fields, const Function& function, std::int32_t outputType) {
     if (outputType == output_type::WorkArea1Only || outputType == output_type::Wa1AndWa2 ||
         outputType == output_type::Custom) {
         AppendWorkArea1Fields(fields);
@@ -32,7 +37,6 @@ OutputFieldList BuildAvailableFields(const odbc::Connection& connection, const s
         outputType == output_type::Custom) {
         function.AppendWorkArea2Fields(fields);
     }
-    return fields;
 }
 
 void SettleSelectedFields(OutputConfiguration& output, const OutputFieldList& available, bool& dropped) {
