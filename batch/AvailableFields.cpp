@@ -20,6 +20,11 @@ OutputFieldList BuildAvailableFields(const std::vector<odbc::ColumnInfo>& column
             fields.push_back(std::move(field));
         }
     }
+    AppendCatalogueFields(fields, function, outputType);
+    return fields;
+}
+
+void AppendCatalogueFields(OutputFieldList& fields, const Function& function, std::int32_t outputType) {
     if (outputType == output_type::WorkArea1Only || outputType == output_type::Wa1AndWa2 ||
         outputType == output_type::Custom) {
         AppendWorkArea1Fields(fields);
@@ -28,7 +33,6 @@ OutputFieldList BuildAvailableFields(const std::vector<odbc::ColumnInfo>& column
         outputType == output_type::Custom) {
         function.AppendWorkArea2Fields(fields);
     }
-    return fields;
 }
 
 void SettleSelectedFields(OutputConfiguration& output, const OutputFieldList& available, bool& dropped) {

@@ -15,6 +15,10 @@ OutputFieldList BuildAvailableFields(const std::vector<odbc::ColumnInfo>& column
                                      const std::string& inputTable, const Function& function,
                                      std::int32_t outputType);
 
+// The part that needs no table: the Work Area 1 catalogue and the engine's Work Area 2 catalogue as the
+// output type takes them, appended to `fields`.
+void AppendCatalogueFields(OutputFieldList& fields, const Function& function, std::int32_t outputType);
+
 // Settles SelectedFields after a job file was loaded: for "Custom" the loaded list is matched against the
 // available fields (true in `dropped` when some could not be used); for every other type, all available
 // fields in order.

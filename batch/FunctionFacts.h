@@ -1,11 +1,11 @@
 #pragma once
 // The facts of the fifteen functions in one table: the engine class that serves a function identifier, the
 // code it writes into Work Area 1, the Work Area 2 it owns and passes, which return codes let a row pass,
-// the list it can write and the settings it reads. The wizard, qeltraq-batch, the engines and the reference
-// engine library all read this table, so a fact is decided once.
+// the list it can write and the settings it reads. The wizard, qeltraq-batch and the engines all read this
+// table, so a fact is decided once. The engine library is built apart and keeps its own table of codes and
+// Work Area 2 sizes; a test holds the two in step.
 //
-// Plain constants without any of the program's code, so that the reference engine can share them without
-// linking the program.
+// Plain constants without any of the program's code, so that every layer can read them.
 
 #include "batch/KindCodes.h"
 #include "batch/SettingFacts.h"
@@ -264,6 +264,14 @@ consteval const FunctionFacts& FactsOf(std::string_view functionId) {
         throw "no such function identifier";
     }
     return *facts;
+}
+
+// The entry an engine of one kind answers for an identifier: the identifier's own when that engine serves
+// it, else `fallback`, the function such an engine asks for when made for any other identifier.
+constexpr const FunctionFacts& FactsServedBy(EngineKind engine, std::string_view functionId,
+                                             const FunctionFacts& fallback) {
+    const FunctionFacts* facts = FindFunction(functionId);
+    return facts != nullptr && facts->Engine == engine ? *facts : fallback;
 }
 
 // The rule of the function an engine answered for; an unknown code is judged by its first return code.

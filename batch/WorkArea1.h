@@ -1,7 +1,7 @@
 #pragma once
 // The 1200-byte request and reply record shared with the geocoding engine. Every field is fixed-width
-// single-byte text, left-aligned, blank-padded and never terminated. This header is plain constants so that
-// the reference engine can share the exact layout without linking the program's code.
+// single-byte text, left-aligned, blank-padded and never terminated. The engine library keeps its own copy
+// of this layout, as a library built apart does; a test checks that both agree byte for byte.
 
 #include <cstddef>
 

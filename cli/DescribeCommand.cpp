@@ -3,9 +3,8 @@
 #include "batch/FunctionFacts.h"
 #include "batch/KindCodes.h"
 #include "batch/SettingFacts.h"
-#include "batch/WorkArea1Catalogue.h"
 #include "config/OutputConfiguration.h"
-#include "engines/EngineFactory.h"
+#include "job/Job.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,20 +37,7 @@ std::string KnownIds() {
     return text;
 }
 
-// The output fields of one output type: Work Area 1 and the engine's Work Area 2 (the input columns of
-// "Custom" depend on the table and are named TABLE_COLUMN).
-OutputFieldList FieldsOf(const Function& engine, std::int32_t type) {
-    OutputFieldList fields;
-    if (type == output_type::WorkArea1Only || type == output_type::Wa1AndWa2 || type == output_type::Custom) {
-        AppendWorkArea1Fields(fields);
-    }
-    if (type == output_type::WorkArea2Only || type == output_type::Wa1AndWa2 || type == output_type::Custom) {
-        engine.AppendWorkArea2Fields(fields);
-    }
-    return fields;
-}
-
-Json Describe(const FunctionFacts& facts, const Function& engine) {
+Json Describe(const FunctionFacts& facts) {
     Json settings = Json::array();
     ForEachSettingRead(facts, [&](const SettingFacts& setting) {
         Json entry = {{"name", setting.Name}, {"kind", KindName(setting.Kind)}, {"meaning", setting.Meaning}};
@@ -80,7 +66,8 @@ Json Describe(const FunctionFacts& facts, const Function& engine) {
     Json outputs = Json::array();
     for (std::int32_t type = 0; type < output_type::Count; ++type) {
         Json fields = Json::array();
-        for (const OutputFieldPtr& field : FieldsOf(engine, type)) {
+        // The input columns of "Custom" depend on the table and are named TABLE_COLUMN.
+        for (const OutputFieldPtr& field : Job::FunctionFields(std::string(facts.FunctionId), type)) {
             fields.push_back({{"name", field->Name},
                               {"workArea", field->WorkArea},
                               {"offset", field->Offset},
@@ -169,10 +156,7 @@ int DescribeCommand(const std::string& functionId, bool json, std::ostream& out,
             << KnownIds() << "\n";
         return 2;
     }
-    Configuration config;
-    config.FunctionId = {std::string(facts->FunctionId), 1};
-    const std::unique_ptr<Function> engine = MakeFunction(config);
-    const Json description = Describe(*facts, *engine);
+    const Json description = Describe(*facts);
     if (json) {
         out << description.dump(2) << "\n";
     } else {

@@ -1,9 +1,7 @@
 #include "cli/JobLoading.h"
 
-#include "batch/AvailableFields.h"
 #include "cli/Connect.h"
 #include "cli/JobFileJson.h"
-#include "engines/EngineFactory.h"
 
 #include <filesystem>
 #include <fstream>
@@ -86,17 +84,16 @@ bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Co
             return false;
         }
         // Names resolve against the fields a "Custom" output of this job offers.
+        // The job is made only to ask; it keeps no output configuration and prompts for nothing.
         OutputFieldList fields;
-        const std::unique_ptr<Function> engine = MakeFunction(config);
-        if (connection != nullptr && engine) {
-            std::vector<odbc::ColumnInfo> info;
-            try {
-                info = odbc::ListColumns(*connection, config.InputTableName.Value);
-            } catch (const odbc::DatabaseError&) {
-                // As above: the check reports the table.
+        if (connection != nullptr) {
+            OutputConfiguration unused;
+            FixedPrompter noPrompts;
+            const Job job(*connection, config, unused, noPrompts);
+            if (job.Engine() != nullptr) {
+                fields = job.AvailableFields(output_type::Custom);
+                names.Fields = &fields;
             }
-            fields = BuildAvailableFields(info, config.InputTableName.Value, *engine, output_type::Custom);
-            names.Fields = &fields;
         }
         try {
             output = jobjson::OutputConfigurationFromJson(json, names);

@@ -87,7 +87,10 @@ constexpr WorkArea2Entry AddressListFields[] = {
 
 } // namespace
 
-Function1A::Function1A(const Configuration& config) : AddressFunction(config, WorkArea2Bytes) {}
+Function1A::Function1A(const Configuration& config)
+    : AddressFunction(config, WorkArea2Bytes),
+      facts_(FactsServedBy(EngineKind::Function1A, FunctionId(), FactsOf("FBN"))),
+      listSettings_(config, facts_.List) {}
 
 AddressSettings Function1A::Address() const {
     const Configuration& c = Config();
@@ -111,8 +114,7 @@ PropertyListLayout Function1A::ListLayout() const {
 void Function1A::FillWorkArea1(const Row& row) {
     const Configuration& c = Config();
     BlankWorkArea1();
-    const std::string& id = FunctionId();
-    Put(wa1::IN_FunctionCode, id == "F1A" ? "1A" : id == "FBL" ? "BL" : "BN");
+    Put(wa1::IN_FunctionCode, facts_.FunctionCode);
     PutCommonOptions();
     if (c.MorvDataRequest.Value == 1) {
         PutChar(wa1::IN_MorvRequestFlag, 'Y');
@@ -127,6 +129,7 @@ void Function1A::FillWorkArea1(const Row& row) {
         PutChar(wa1::IN_BinListFlag, 'L');
     }
 
+    const std::string& id = FunctionId();
     if (id == "FBL") {
         if (c.BlFullBbl.Value == 1) {
             Put(wa1::IN_BBL, Column(row, c.BlBoroughColumn));
@@ -178,12 +181,12 @@ void Function1A::AppendWorkArea2Fields(OutputFieldList& fields) const {
 
 void Function1A::OpenLists(RunContext& run) {
     const Configuration& c = Config();
-    if (c.OutputCompleteList.Value == 0) {
+    if (!listSettings_.On()) {
         return;
     }
     const PropertyListLayout layout = ListLayout();
     ListDefinition list;
-    list.Name = c.ExtendedListTable.Value;
+    list.Name = listSettings_.Name();
     list.Columns = PropertyListColumns(layout, c.MorvDataRequest.Value == 1);
     list.FunctionId = FunctionId();
     list.AlertCaption = ApplicationName;
@@ -203,10 +206,7 @@ void Function1A::OpenLists(RunContext& run) {
 }
 
 std::vector<std::string> Function1A::ListNames() const {
-    if (Config().OutputCompleteList.Value == 0) {
-        return {};
-    }
-    return {Config().ExtendedListTable.Value};
+    return listSettings_.Names();
 }
 
 bool Function1A::CloseLists(RunContext& run) {
@@ -214,7 +214,7 @@ bool Function1A::CloseLists(RunContext& run) {
 }
 
 void Function1A::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
-    if (Config().OutputCompleteList.Value == 0) {
+    if (!listSettings_.On()) {
         return;
     }
     const bool morv = Config().MorvDataRequest.Value == 1;

@@ -3,6 +3,7 @@
 // the output record, an accepted row can write the property's address ranges or its BINs as list rows.
 
 #include "engines/AddressFunction.h"
+#include "engines/ListSettings.h"
 #include "engines/PropertyList.h"
 #include "sinks/ListSink.h"
 
@@ -37,6 +38,9 @@ class Function1A : public AddressFunction {
   private:
     AddressSettings Address() const;
 
+    // The function asked for: 1A, BL or BN; any other identifier is answered as BN.
+    const FunctionFacts& facts_;
+    ListSettings listSettings_;
     ListSink list_;
 };
 

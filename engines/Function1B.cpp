@@ -209,7 +209,8 @@ constexpr PropertyListArea ListArea{1860, 1864, 116};
 
 } // namespace
 
-Function1B::Function1B(const Configuration& config) : AddressFunction(config, WorkArea2Bytes) {}
+Function1B::Function1B(const Configuration& config)
+    : AddressFunction(config, WorkArea2Bytes), listSettings_(config, FactsOf("F1B").List) {}
 
 AddressSettings Function1B::Address() const {
     const Configuration& c = Config();
@@ -258,11 +259,11 @@ void Function1B::AppendWorkArea2Fields(OutputFieldList& fields) const {
 
 void Function1B::OpenLists(RunContext& run) {
     const Configuration& c = Config();
-    if (c.F1bOutputCompleteList.Value == 0) {
+    if (!listSettings_.On()) {
         return;
     }
     ListDefinition list;
-    list.Name = c.F1bExtendedListTable.Value;
+    list.Name = listSettings_.Name();
     // The reply always carries address ranges, whatever list kind was chosen.
     list.Columns = PropertyListColumns(PropertyListLayout::ModeSwitch, c.F1bMorvDataRequest.Value == 1);
     list.FunctionId = FunctionId();
@@ -276,10 +277,7 @@ void Function1B::OpenLists(RunContext& run) {
 }
 
 std::vector<std::string> Function1B::ListNames() const {
-    if (Config().F1bOutputCompleteList.Value == 0) {
-        return {};
-    }
-    return {Config().F1bExtendedListTable.Value};
+    return listSettings_.Names();
 }
 
 bool Function1B::CloseLists(RunContext& run) {
@@ -287,7 +285,7 @@ bool Function1B::CloseLists(RunContext& run) {
 }
 
 void Function1B::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
-    if (Config().F1bOutputCompleteList.Value == 0) {
+    if (!listSettings_.On()) {
         return;
     }
     const bool morv = Config().F1bMorvDataRequest.Value == 1;

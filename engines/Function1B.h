@@ -4,6 +4,7 @@
 // rows.
 
 #include "engines/AddressFunction.h"
+#include "engines/ListSettings.h"
 #include "engines/PropertyList.h"
 #include "sinks/ListSink.h"
 
@@ -36,6 +37,7 @@ class Function1B : public AddressFunction {
   private:
     AddressSettings Address() const;
 
+    ListSettings listSettings_;
     ListSink list_;
 };
 

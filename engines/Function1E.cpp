@@ -179,7 +179,9 @@ AddressSettings Address(const Configuration& c) {
 
 } // namespace
 
-Function1E::Function1E(const Configuration& config) : AddressFunction(config, FactsOf("F1").WorkArea2Size) {
+Function1E::Function1E(const Configuration& config)
+    : AddressFunction(config, FactsOf("F1").WorkArea2Size),
+      functionCode_(FactsServedBy(EngineKind::Function1E, FunctionId(), FactsOf("F1N")).FunctionCode) {
     SetPassWorkArea2(FunctionId() != "F1N");
 }
 
@@ -205,8 +207,7 @@ std::vector<ColumnSetting> Function1E::ColumnSettings() const {
 void Function1E::FillWorkArea1(const Row& row) {
     const Configuration& c = Config();
     BlankWorkArea1();
-    const std::string& id = FunctionId();
-    Put(wa1::IN_FunctionCode, id == "F1" ? "1 " : id == "F1E" ? "1E" : "1N");
+    Put(wa1::IN_FunctionCode, functionCode_);
     PutCommonOptions();
     if (c.StreetNameLength.IsSet == 1) {
         Put(wa1::IN_StreetNameLength, c.StreetNameLength.Value);

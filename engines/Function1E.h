@@ -4,6 +4,8 @@
 
 #include "engines/AddressFunction.h"
 
+#include <string_view>
+
 namespace qeltraq {
 
 class Function1E : public AddressFunction {
@@ -20,6 +22,10 @@ class Function1E : public AddressFunction {
 
     // Blanks Work Area 1 and writes the request for the row.
     void FillWorkArea1(const Row& row) override;
+
+  private:
+    // 1, 1E or 1N; any other identifier is answered as 1N.
+    std::string_view functionCode_;
 };
 
 } // namespace qeltraq

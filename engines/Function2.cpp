@@ -72,9 +72,9 @@ constexpr WorkArea2Entry Catalogue[] = {
     {"WA2_CDTA_2020", 3643, 4},
 };
 
-ListDefinition AuxNodeList(const Function2& engine) {
+ListDefinition AuxNodeList(const std::string& name, const std::string& functionId) {
     ListDefinition list;
-    list.Name = engine.Config().F2AuxNodesTable.Value;
+    list.Name = name;
     list.Columns = {
         {"InputTableRecord", 1, "INTEGER", ListValueKind::Number},
         {"Node_index", 3, "INTEGER", ListValueKind::Number},
@@ -87,27 +87,25 @@ ListDefinition AuxNodeList(const Function2& engine) {
         {"B7SC5", 4, "CHAR(8)", ListValueKind::Text},
     };
     list.AlertText = "Please specify a filename for the Auxiliary Node list.";
-    list.FunctionId = engine.FunctionId();
+    list.FunctionId = functionId;
     list.FileKind = "Auxiliary Node file";
     return list;
 }
 
 } // namespace
 
-Function2::Function2(const Configuration& config) : Function(config, WorkArea2Bytes) {}
+Function2::Function2(const Configuration& config)
+    : Function(config, WorkArea2Bytes), listSettings_(config, FactsOf("F2").List) {}
 
 void Function2::OpenLists(RunContext& run) {
-    if (!AuxNodesOn()) {
+    if (!listSettings_.On()) {
         return;
     }
-    list_.Open(run, AuxNodeList(*this));
+    list_.Open(run, AuxNodeList(listSettings_.Name(), FunctionId()));
 }
 
 std::vector<std::string> Function2::ListNames() const {
-    if (!AuxNodesOn()) {
-        return {};
-    }
-    return {Config().F2AuxNodesTable.Value};
+    return listSettings_.Names();
 }
 
 bool Function2::CloseLists(RunContext& run) {
@@ -151,7 +149,8 @@ std::size_t Function2::AuxNodeCount() const {
 
 void Function2::WriteRejectedList(RunContext& run, std::uint32_t recordId) {
     // The auxiliary nodes come with the rejection "03".
-    if (!AuxNodesOn() || Field1(wa1::IN_FunctionCode) != "2W" || Field1(wa1::GRC) != "03") {
+    if (!listSettings_.On() || Field1(wa1::IN_FunctionCode) != FactsOf("F2").FunctionCode ||
+        Field1(wa1::GRC) != "03") {
         return;
     }
     const char* area = WorkArea2();

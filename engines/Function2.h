@@ -5,6 +5,7 @@
 
 #include "batch/Function.h"
 #include "batch/FunctionFacts.h"
+#include "engines/ListSettings.h"
 #include "sinks/ListSink.h"
 
 #include <cstddef>
@@ -43,9 +44,9 @@ class Function2 : public Function {
     std::size_t AuxNodeCount() const;
 
   private:
-    bool AuxNodesOn() const { return Config().F2OutputAuxNodes.Value != 0; }
     void WriteRejectedList(RunContext& run, std::uint32_t recordId) override;
 
+    ListSettings listSettings_;
     ListSink list_;
 };
 

@@ -163,24 +163,19 @@ constexpr WorkArea2Entry ExtendedCatalogue[] = {
 } // namespace
 
 Function3::Function3(const Configuration& config)
-    : Function3(config, Variant{FactsOf("F3").FunctionCode,
-                                FactsOf("F3").WorkArea2Size,
-                                &Configuration::F3OutputAuxSegments,
-                                &Configuration::F3AuxSegmentsTable,
-                                &Configuration::F3ModeSwitch,
-                                {456, 460},
-                                {1006, 1010},
-                                false}) {}
+    : Function3(config,
+                Variant{&FactsOf("F3"), &Configuration::F3ModeSwitch, {456, 460}, {1006, 1010}, false}) {}
 
 Function3::Function3(const Configuration& config, const Variant& variant)
-    : Function(config, variant.WorkArea2Size), variant_(variant) {}
+    : Function(config, variant.Facts->WorkArea2Size), variant_(variant),
+      listSettings_(config, variant.Facts->List) {}
 
 void Function3::OpenLists(RunContext& run) {
     if (!ListOn()) {
         return;
     }
     ListDefinition list;
-    list.Name = (Config().*variant_.ListName).Value;
+    list.Name = listSettings_.Name();
     list.Columns = {
         {"InputTableRecord", 1, "INTEGER", ListValueKind::Number},
         {"KeyBoro", 3, "CHAR(1)", ListValueKind::Text},
@@ -196,10 +191,7 @@ void Function3::OpenLists(RunContext& run) {
 }
 
 std::vector<std::string> Function3::ListNames() const {
-    if (!ListOn()) {
-        return {};
-    }
-    return {(Config().*variant_.ListName).Value};
+    return listSettings_.Names();
 }
 
 bool Function3::CloseLists(RunContext& run) {
@@ -217,7 +209,7 @@ void Function3::AppendCatalogue(std::span<const WorkArea2Entry> regular,
         AppendWorkArea2Entries(fields, extended, false);
     }
     // The count is offered only for the list option proper, as the request flag is set.
-    if ((Config().*variant_.ListOption).Value == 1) {
+    if (listSettings_.Option() == 1) {
         fields.push_back(std::make_shared<const OutputField>("WA2_AuxSeg_Count", 2,
                                                              static_cast<std::int32_t>(Layout().CountOffset),
                                                              static_cast<std::int32_t>(CountLength)));
@@ -227,7 +219,7 @@ void Function3::AppendCatalogue(std::span<const WorkArea2Entry> regular,
 void Function3::FillWorkArea1(const Row& row) {
     const Configuration& config = Config();
     BlankWorkArea1();
-    Put(wa1::IN_FunctionCode, variant_.FunctionCode);
+    Put(wa1::IN_FunctionCode, variant_.Facts->FunctionCode);
     if (config.CompactStreetNames.Value != 0) {
         PutChar(wa1::IN_CompactNameFlag, 'C');
     }
@@ -251,7 +243,7 @@ void Function3::FillWorkArea1(const Row& row) {
     if (variant_.SendsCompass) {
         Put(wa1::IN_CompassDirection, Column(row, config.F3cCompassColumn));
     }
-    if ((config.*variant_.ListOption).Value == 1) {
+    if (listSettings_.Option() == 1) {
         PutChar(wa1::IN_AuxSegmentsFlag, 'Y');
     }
 }

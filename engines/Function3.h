@@ -5,6 +5,8 @@
 // of its Variant.
 
 #include "batch/Function.h"
+#include "batch/FunctionFacts.h"
+#include "engines/ListSettings.h"
 #include "engines/WorkArea2Catalogue.h"
 #include "sinks/ListSink.h"
 
@@ -51,10 +53,7 @@ class Function3 : public Function {
   protected:
     // What sets function 3C apart from function 3.
     struct Variant {
-        std::string_view FunctionCode;
-        std::size_t WorkArea2Size;
-        IntSetting Configuration::*ListOption;
-        StringSetting Configuration::*ListName;
+        const FunctionFacts* Facts; // the function code, Work Area 2 and list settings
         IntSetting Configuration::*ModeSwitch;
         AuxSegmentLayout Regular;
         AuxSegmentLayout Extended;
@@ -63,7 +62,7 @@ class Function3 : public Function {
 
     Function3(const Configuration& config, const Variant& variant);
 
-    bool ListOn() const { return (Config().*variant_.ListOption).Value != 0; }
+    bool ListOn() const { return listSettings_.On(); }
     bool ExtendedLayout() const { return (Config().*variant_.ModeSwitch).Value != 0; }
     // The regular fields, the extended ones when the layout is in force, and the count when the list is on.
     void AppendCatalogue(std::span<const WorkArea2Entry> regular, std::span<const WorkArea2Entry> extended,
@@ -73,6 +72,7 @@ class Function3 : public Function {
     void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;
 
     Variant variant_;
+    ListSettings listSettings_;
     ListSink list_;
 };
 

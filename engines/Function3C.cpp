@@ -122,14 +122,8 @@ constexpr WorkArea2Entry ExtendedCatalogue[] = {
 } // namespace
 
 Function3C::Function3C(const Configuration& config)
-    : Function3(config, Variant{FactsOf("F3C").FunctionCode,
-                                FactsOf("F3C").WorkArea2Size,
-                                &Configuration::F3cOutputAuxSegments,
-                                &Configuration::F3cAuxSegmentsTable,
-                                &Configuration::F3cModeSwitch,
-                                {306, 310},
-                                {851, 855},
-                                true}) {}
+    : Function3(config,
+                Variant{&FactsOf("F3C"), &Configuration::F3cModeSwitch, {306, 310}, {851, 855}, true}) {}
 
 void Function3C::AppendWorkArea2Fields(OutputFieldList& fields) const {
     AppendCatalogue(RegularCatalogue, ExtendedCatalogue, fields);

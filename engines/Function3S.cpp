@@ -33,14 +33,15 @@ constexpr std::size_t B7scCount = 5;
 
 } // namespace
 
-Function3S::Function3S(const Configuration& config) : Function(config, WorkArea2Bytes) {}
+Function3S::Function3S(const Configuration& config)
+    : Function(config, WorkArea2Bytes), listSettings_(config, FactsOf("F3S").List) {}
 
 void Function3S::OpenLists(RunContext& run) {
-    if (!IntersectionsOn()) {
+    if (!listSettings_.On()) {
         return;
     }
     ListDefinition list;
-    list.Name = Config().F3sIntersectionsTable.Value;
+    list.Name = listSettings_.Name();
     list.Columns = {
         {"InputTableRecord", 1, "INTEGER", ListValueKind::Number},
         {"KeyPrimaryFlag", 2, "CHAR(1)", ListValueKind::Text},
@@ -65,10 +66,7 @@ void Function3S::OpenLists(RunContext& run) {
 }
 
 std::vector<std::string> Function3S::ListNames() const {
-    if (!IntersectionsOn()) {
-        return {};
-    }
-    return {Config().F3sIntersectionsTable.Value};
+    return listSettings_.Names();
 }
 
 bool Function3S::CloseLists(RunContext& run) {
@@ -137,7 +135,7 @@ std::size_t Function3S::IntersectionCount() const {
 }
 
 void Function3S::WriteAcceptedList(RunContext& run, std::uint32_t recordId) {
-    if (!IntersectionsOn()) {
+    if (!listSettings_.On()) {
         return;
     }
     const char* area = WorkArea2();

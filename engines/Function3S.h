@@ -6,6 +6,7 @@
 
 #include "batch/Function.h"
 #include "batch/FunctionFacts.h"
+#include "engines/ListSettings.h"
 #include "sinks/ListSink.h"
 
 #include <cstddef>
@@ -38,10 +39,10 @@ class Function3S : public Function {
     std::size_t IntersectionCount() const;
 
   private:
-    bool IntersectionsOn() const { return Config().F3sOutputIntersections.Value != 0; }
     void PutCompass(const Row& row, wa1::Field field, const IntSetting& use, const IntSetting& column);
     void WriteAcceptedList(RunContext& run, std::uint32_t recordId) override;
 
+    ListSettings listSettings_;
     ListSink list_;
 };
 

@@ -16,7 +16,9 @@ bool StreetChosen(const IntSetting& hasBorough) {
 
 } // namespace
 
-FunctionD::FunctionD(const Configuration& config) : Function(config, FactsOf("FD").WorkArea2Size) {
+FunctionD::FunctionD(const Configuration& config)
+    : Function(config, FactsOf("FD").WorkArea2Size),
+      functionCode_(FactsServedBy(EngineKind::FunctionD, FunctionId(), FactsOf("FDN")).FunctionCode) {
     SetPassWorkArea2(false);
 }
 
@@ -25,13 +27,7 @@ void FunctionD::AppendWorkArea2Fields(OutputFieldList&) const {}
 void FunctionD::FillWorkArea1(const Row& row) {
     const Configuration& config = Config();
     BlankWorkArea1();
-    if (FunctionId() == "FD") {
-        Put(wa1::IN_FunctionCode, "D ");
-    } else if (FunctionId() == "FDG") {
-        Put(wa1::IN_FunctionCode, "DG");
-    } else {
-        Put(wa1::IN_FunctionCode, "DN");
-    }
+    Put(wa1::IN_FunctionCode, functionCode_);
     if (config.CompactStreetNames.Value != 0) {
         PutChar(wa1::IN_CompactNameFlag, 'C');
     }

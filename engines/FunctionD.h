@@ -4,6 +4,8 @@
 
 #include "batch/Function.h"
 
+#include <string_view>
+
 namespace qeltraq {
 
 class FunctionD : public Function {
@@ -16,6 +18,10 @@ class FunctionD : public Function {
 
     // The request for one row: function code, options and the street codes whose check boxes are on.
     void FillWorkArea1(const Row& row) override;
+
+  private:
+    // D, DG or DN; any other identifier is answered as DN.
+    std::string_view functionCode_;
 };
 
 } // namespace qeltraq

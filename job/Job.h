@@ -77,6 +77,10 @@ class Job {
     // The fields an output record can be made of for an output type, in the order the output page lists
     // them: the input columns ("Custom" only), the Work Area 1 catalogue, the engine's Work Area 2 catalogue.
     OutputFieldList AvailableFields(std::int32_t outputType) const;
+    // The same for a function identifier alone, without a job or its input table: the Work Area 1 and Work
+    // Area 2 catalogues ("Custom" adds the input columns, which only a job with its table knows). Empty for
+    // an unknown identifier.
+    static OutputFieldList FunctionFields(const std::string& functionId, std::int32_t outputType);
 
     // The checks made before a run, without writing anything. With `settleFields` the selected fields are
     // first settled as after loading a .TQO file (`tqoPath` names it in the warning). A database that

@@ -1,11 +1,9 @@
-#include "qelgeo/AddressFunction.h"
+#include "AddressFunction.h"
 
-#include "qelgeo/Geometry.h"
-#include "qelgeo/SegmentImage.h"
+#include "Geometry.h"
+#include "SegmentImage.h"
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 void AddressFunction::Fail(Call& call, const Outcome& failure) {
     call.wa1.PutOutcome(failure);

@@ -2,8 +2,8 @@
 // Functions 1, 1E and 1N: an address (or, for 1N, a street name alone) to its block face and the areas
 // around it.
 
-#include "qelgeo/AddressLocator.h"
-#include "qelgeo/Call.h"
+#include "AddressLocator.h"
+#include "Call.h"
 
 namespace qelgeo {
 

@@ -1,10 +1,8 @@
-#include "qelgeo/AddressLocator.h"
+#include "AddressLocator.h"
 
-#include "qelgeo/NameNormaliser.h"
+#include "NameNormaliser.h"
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 bool AddressLocator::Locate(Call& call, AddressMatch& match, Outcome& failure) {
     int borough = 0;

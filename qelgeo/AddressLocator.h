@@ -2,9 +2,9 @@
 // Finds the block face of an address: house number (display or sort form, or the leading word of a
 // freeform street field), street and borough.
 
-#include "qelgeo/Call.h"
-#include "qelgeo/HouseNumber.h"
-#include "qelgeo/Outcome.h"
+#include "Call.h"
+#include "HouseNumber.h"
+#include "Outcome.h"
 
 namespace qelgeo {
 

@@ -1,11 +1,11 @@
 #pragma once
 // Everything one call of a function works with: the city, the request, and the two reply areas.
 
-#include "qelgeo/City.h"
-#include "qelgeo/FieldWriter.h"
-#include "qelgeo/Request.h"
-#include "qelgeo/StreetResolver.h"
-#include "qelgeo/WorkArea1Reply.h"
+#include "City.h"
+#include "FieldWriter.h"
+#include "Request.h"
+#include "StreetResolver.h"
+#include "WorkArea1Reply.h"
 
 namespace qelgeo {
 

@@ -1,6 +1,6 @@
-#include "qelgeo/City.h"
+#include "City.h"
 
-#include "qelgeo/CityBuilder.h"
+#include "CityBuilder.h"
 
 #include <algorithm>
 #include <cstdio>

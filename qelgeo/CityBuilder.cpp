@@ -1,6 +1,6 @@
-#include "qelgeo/CityBuilder.h"
+#include "CityBuilder.h"
 
-#include "qelgeo/City.h"
+#include "City.h"
 
 #include <cmath>
 #include <cstdio>

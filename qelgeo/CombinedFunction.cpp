@@ -1,7 +1,7 @@
-#include "qelgeo/CombinedFunction.h"
+#include "CombinedFunction.h"
 
-#include "qelgeo/AddressFunction.h"
-#include "qelgeo/PropertyFunction.h"
+#include "AddressFunction.h"
+#include "PropertyFunction.h"
 
 namespace qelgeo {
 

@@ -2,7 +2,7 @@
 // Function 1B: an address answered twice, once as function 1E does (extended layout, bytes 0 to 1499) and
 // once as function 1A does (extended layout, bytes 1500 to 4299), each half with its own return code.
 
-#include "qelgeo/Call.h"
+#include "Call.h"
 
 namespace qelgeo {
 

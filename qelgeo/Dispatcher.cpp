@@ -1,26 +1,16 @@
-#include "qelgeo/Dispatcher.h"
+#include "Dispatcher.h"
 
-#include "batch/FunctionFacts.h"
-#include "qelgeo/AddressFunction.h"
-#include "qelgeo/Call.h"
-#include "qelgeo/CombinedFunction.h"
-#include "qelgeo/IntersectionFunction.h"
-#include "qelgeo/PropertyFunction.h"
-#include "qelgeo/SegmentFunction.h"
-#include "qelgeo/StreetCodeFunction.h"
-#include "qelgeo/StretchFunction.h"
+#include "AddressFunction.h"
+#include "Call.h"
+#include "CombinedFunction.h"
+#include "FunctionCodes.h"
+#include "IntersectionFunction.h"
+#include "PropertyFunction.h"
+#include "SegmentFunction.h"
+#include "StreetCodeFunction.h"
+#include "StretchFunction.h"
 
 namespace qelgeo {
-
-namespace {
-
-// The Work Area 2 a function may write: its size in the function table, none where it takes none.
-std::size_t WorkArea2Size(std::string_view code) {
-    const qeltraq::FunctionFacts* facts = qeltraq::FindFunctionByCode(code);
-    return facts != nullptr && facts->PassWorkArea2 ? facts->WorkArea2Size : 0;
-}
-
-} // namespace
 
 void Dispatcher::Call(char* wa1, char* wa2) {
     if (wa1 == nullptr) {
@@ -31,7 +21,7 @@ void Dispatcher::Call(char* wa1, char* wa2) {
     const WorkArea1Reply reply(wa1, city, request);
     reply.Clear();
     const std::string_view code = request.FunctionCode();
-    const FieldWriter area2(wa2, WorkArea2Size(code));
+    const FieldWriter area2(wa2, WorkArea2SizeOf(code));
     area2.Blank(0, area2.Size());
     StreetResolver streets(city, request);
     qelgeo::Call call{city, request, reply, area2, streets};

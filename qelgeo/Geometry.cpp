@@ -1,4 +1,4 @@
-#include "qelgeo/Geometry.h"
+#include "Geometry.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 // Positions and their fixed-width texts: state-plane style X/Y in feet, latitude and longitude.
 
-#include "qelgeo/City.h"
-#include "qelgeo/FieldWriter.h"
+#include "City.h"
+#include "FieldWriter.h"
 
 #include <cstddef>
 

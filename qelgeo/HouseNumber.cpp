@@ -1,6 +1,6 @@
-#include "qelgeo/HouseNumber.h"
+#include "HouseNumber.h"
 
-#include "qelgeo/NameNormaliser.h"
+#include "NameNormaliser.h"
 
 namespace qelgeo {
 

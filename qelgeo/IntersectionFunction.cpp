@@ -1,13 +1,11 @@
-#include "qelgeo/IntersectionFunction.h"
+#include "IntersectionFunction.h"
 
-#include "qelgeo/AddressFunction.h"
-#include "qelgeo/Geometry.h"
-#include "qelgeo/NameNormaliser.h"
-#include "qelgeo/StreetGraph.h"
+#include "AddressFunction.h"
+#include "Geometry.h"
+#include "NameNormaliser.h"
+#include "StreetGraph.h"
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 namespace {
 

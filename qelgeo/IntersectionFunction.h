@@ -3,7 +3,7 @@
 // meet more than once answer "03" with every meeting node listed as an auxiliary node, unless a compass
 // direction picks one.
 
-#include "qelgeo/Call.h"
+#include "Call.h"
 
 namespace qelgeo {
 

@@ -1,4 +1,4 @@
-#include "qelgeo/NameNormaliser.h"
+#include "NameNormaliser.h"
 
 namespace qelgeo {
 

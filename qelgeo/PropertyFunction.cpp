@@ -1,14 +1,12 @@
-#include "qelgeo/PropertyFunction.h"
+#include "PropertyFunction.h"
 
-#include "qelgeo/AddressFunction.h"
-#include "qelgeo/Geometry.h"
-#include "qelgeo/NameNormaliser.h"
+#include "AddressFunction.h"
+#include "Geometry.h"
+#include "NameNormaliser.h"
 
 #include <string>
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Functions 1A, BL, BN and AP: a tax lot found by address, by borough-block-lot or by building, with its
 // buildings and address ranges.
 
-#include "qelgeo/AddressLocator.h"
-#include "qelgeo/Call.h"
+#include "AddressLocator.h"
+#include "Call.h"
 
 namespace qelgeo {
 

@@ -1,10 +1,8 @@
-#include "qelgeo/Request.h"
+#include "Request.h"
 
-#include "qelgeo/NameNormaliser.h"
+#include "NameNormaliser.h"
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 Request::Request(const char* data)
     : wa1_(data), compact_(Byte(wa1::IN_CompactNameFlag) == 'C'),

@@ -1,7 +1,7 @@
 #pragma once
 // A read-only view of the request half of Work Area 1: input fields and option flags.
 
-#include "batch/WorkArea1.h"
+#include "WorkArea1.h"
 
 #include <string_view>
 
@@ -11,9 +11,9 @@ class Request {
   public:
     explicit Request(const char* wa1);
 
-    std::string_view Field(qeltraq::wa1::Field f) const { return {wa1_ + f.Offset, f.Length}; }
-    char Byte(qeltraq::wa1::Field f) const { return wa1_[f.Offset]; }
-    std::string_view FunctionCode() const { return Field(qeltraq::wa1::IN_FunctionCode); }
+    std::string_view Field(wa1::Field f) const { return {wa1_ + f.Offset, f.Length}; }
+    char Byte(wa1::Field f) const { return wa1_[f.Offset]; }
+    std::string_view FunctionCode() const { return Field(wa1::IN_FunctionCode); }
 
     // Street block u (1..3) of the request.
     char BoroughCode(unsigned u) const;

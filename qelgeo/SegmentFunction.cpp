@@ -1,16 +1,14 @@
-#include "qelgeo/SegmentFunction.h"
+#include "SegmentFunction.h"
 
-#include "qelgeo/AddressFunction.h"
-#include "qelgeo/Geometry.h"
-#include "qelgeo/SegmentImage.h"
-#include "qelgeo/StreetGraph.h"
+#include "AddressFunction.h"
+#include "Geometry.h"
+#include "SegmentImage.h"
+#include "StreetGraph.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 namespace {
 

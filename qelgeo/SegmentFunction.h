@@ -3,7 +3,7 @@
 // segments is answered as one, with its segments listed as auxiliary segments. Function 3 answers both
 // sides of the street; 3C the side its compass direction names.
 
-#include "qelgeo/Call.h"
+#include "Call.h"
 
 namespace qelgeo {
 

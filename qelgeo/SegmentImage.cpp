@@ -1,7 +1,7 @@
-#include "qelgeo/SegmentImage.h"
+#include "SegmentImage.h"
 
-#include "qelgeo/Geometry.h"
-#include "qelgeo/HouseNumber.h"
+#include "Geometry.h"
+#include "HouseNumber.h"
 
 namespace qelgeo {
 

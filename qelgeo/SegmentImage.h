@@ -2,8 +2,8 @@
 // The reply of functions 1 and 1E depends, apart from the house number's own point, only on the block
 // face. Every face's Work Area 2 (the extended 1500-byte layout) is therefore prepared once and copied.
 
-#include "qelgeo/City.h"
-#include "qelgeo/FieldWriter.h"
+#include "City.h"
+#include "FieldWriter.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,9 @@
-#include "qelgeo/StreetCodeFunction.h"
+#include "StreetCodeFunction.h"
 
-#include "qelgeo/AddressFunction.h"
-#include "qelgeo/NameNormaliser.h"
+#include "AddressFunction.h"
+#include "NameNormaliser.h"
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 void StreetCodeFunction::Run(Call& call, StreetCodeKind kind) {
     const City& city = call.city;

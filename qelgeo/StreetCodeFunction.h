@@ -3,7 +3,7 @@
 // of a seven-digit code, DN the exact spelling of a ten-digit code. Any of the three accepts codes of 5, 7
 // or 10 digits; up to three codes are answered in one call.
 
-#include "qelgeo/Call.h"
+#include "Call.h"
 
 namespace qelgeo {
 

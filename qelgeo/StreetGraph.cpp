@@ -1,4 +1,4 @@
-#include "qelgeo/StreetGraph.h"
+#include "StreetGraph.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where streets meet: the nodes two streets share, and a choice among several by compass direction.
 
-#include "qelgeo/City.h"
+#include "City.h"
 
 #include <vector>
 

@@ -1,10 +1,8 @@
-#include "qelgeo/StreetResolver.h"
+#include "StreetResolver.h"
 
-#include "qelgeo/NameNormaliser.h"
+#include "NameNormaliser.h"
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 bool StreetResolver::Borough(unsigned u, int fallback, int& borough, Outcome& failure) const {
     const char c = request_.BoroughCode(u);

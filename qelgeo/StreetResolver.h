@@ -2,9 +2,9 @@
 // Finds the street of one street block of the request: by street code (5, 7 or 10 digits) or by name, in
 // the borough given by its borough code or, for the first street, by the zip code.
 
-#include "qelgeo/City.h"
-#include "qelgeo/Outcome.h"
-#include "qelgeo/Request.h"
+#include "City.h"
+#include "Outcome.h"
+#include "Request.h"
 
 #include <array>
 #include <string_view>

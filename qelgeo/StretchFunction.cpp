@@ -1,14 +1,12 @@
-#include "qelgeo/StretchFunction.h"
+#include "StretchFunction.h"
 
-#include "qelgeo/AddressFunction.h"
-#include "qelgeo/NameNormaliser.h"
-#include "qelgeo/StreetGraph.h"
+#include "AddressFunction.h"
+#include "NameNormaliser.h"
+#include "StreetGraph.h"
 
 #include <algorithm>
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Function 3S: the intersections along an on-street between two cross streets, or along the whole street
 // when no cross street is given.
 
-#include "qelgeo/Call.h"
+#include "Call.h"
 
 namespace qelgeo {
 

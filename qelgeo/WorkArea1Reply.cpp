@@ -1,8 +1,6 @@
-#include "qelgeo/WorkArea1Reply.h"
+#include "WorkArea1Reply.h"
 
 namespace qelgeo {
-
-namespace wa1 = qeltraq::wa1;
 
 namespace {
 

@@ -2,11 +2,11 @@
 // Writes the reply half of Work Area 1 (bytes 360 to 1199). The request half is never written, so the
 // caller can still read the function code it sent.
 
-#include "qelgeo/City.h"
-#include "qelgeo/FieldWriter.h"
-#include "qelgeo/HouseNumber.h"
-#include "qelgeo/Outcome.h"
-#include "qelgeo/Request.h"
+#include "City.h"
+#include "FieldWriter.h"
+#include "HouseNumber.h"
+#include "Outcome.h"
+#include "Request.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "wizard/AddressGroups.h"
 
-#include "wizard/SettingAccess.h"
+#include "config/SettingAccess.h"
 #include "wizard/SetupPage.h"
 
 #include <QBoxLayout>

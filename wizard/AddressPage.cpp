@@ -1,6 +1,6 @@
 #include "wizard/AddressPage.h"
 
-#include "wizard/SettingAccess.h"
+#include "config/SettingAccess.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "wizard/Function3Page.h"
 
-#include "wizard/SettingAccess.h"
+#include "config/SettingAccess.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,10 +1,14 @@
 // The checks a job makes before a run, as the output configuration page and qeltraq-batch ask them.
 
+#include "batch/FunctionFacts.h"
 #include "job/Job.h"
 #include "tests/support/TestDatabases.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace qeltraq::test {
 namespace {
@@ -113,6 +117,30 @@ TEST_F(JobCheckTest, TheOutputPageChecksComeInItsOrderWithItsTexts) {
         ASSERT_EQ(check.Problems.size(), 1u);
         EXPECT_EQ(check.Problems[0], c.Problem);
     }
+}
+
+// What describe lists for a function identifier alone is what a job of that function offers, less the input
+// columns that only the job's table has.
+TEST_F(JobCheckTest, AFunctionIdentifierAloneOffersTheJobsFieldsWithoutItsInputColumns) {
+    const auto same = [](const OutputFieldList& a, const OutputFieldList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const OutputFieldPtr& x, const OutputFieldPtr& y) { return *x == *y; });
+    };
+    for (const FunctionFacts& facts : FunctionTable) {
+        const std::string id(facts.FunctionId);
+        config.FunctionId = {id, 1};
+        const Job job(connection, config, output, prompter);
+        for (std::int32_t type = 0; type < output_type::Count; ++type) {
+            SCOPED_TRACE(id + " " + OutputTypeCaption(type));
+            OutputFieldList offered = job.AvailableFields(type);
+            if (type == output_type::Custom) {
+                ASSERT_GE(offered.size(), 3u);
+                offered.erase(offered.begin(), offered.begin() + 3); // House, Street, Boro
+            }
+            EXPECT_TRUE(same(Job::FunctionFields(id, type), offered));
+        }
+    }
+    EXPECT_TRUE(Job::FunctionFields("F9", output_type::Wa1AndWa2).empty());
 }
 
 } // namespace

@@ -1,17 +1,18 @@
-#include "wizard/SettingAccess.h"
+#include "config/SettingAccess.h"
 
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
-namespace qeltraq::wizard {
+namespace qeltraq {
 
 namespace {
 
-template <class T> T& SettingNamed(Configuration& config, std::string_view name) {
+// Self is Configuration or const Configuration; T the setting type, const with it.
+template <class T, class Self> T& SettingNamed(Self& config, std::string_view name) {
     T* found = nullptr;
     config.ForEachSetting([&](const char* settingName, auto& item) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, T>) {
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(item)>, T>) {
             if (name == settingName) {
                 found = &item;
             }
@@ -29,8 +30,16 @@ IntSetting& IntSettingNamed(Configuration& config, std::string_view name) {
     return SettingNamed<IntSetting>(config, name);
 }
 
+const IntSetting& IntSettingNamed(const Configuration& config, std::string_view name) {
+    return SettingNamed<const IntSetting>(config, name);
+}
+
 StringSetting& TextSettingNamed(Configuration& config, std::string_view name) {
     return SettingNamed<StringSetting>(config, name);
 }
 
-} // namespace qeltraq::wizard
+const StringSetting& TextSettingNamed(const Configuration& config, std::string_view name) {
+    return SettingNamed<const StringSetting>(config, name);
+}
+
+} // namespace qeltraq
