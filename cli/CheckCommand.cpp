@@ -72,7 +72,7 @@ int CheckCommand(const RunOptions& options, std::size_t rows, std::ostream& out,
     for (const std::string& existing : check.Existing) {
         out << "A run replaces " << existing << (options.Replace ? "." : " (only with --replace).") << "\n";
     }
-    if (!check.CanRun()) {
+    if (!check.CanRun() || !ReportExisting(check, output, options.Replace, err)) {
         return 2;
     }
     std::vector<PreviewRow> preview;

@@ -117,11 +117,30 @@ bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& 
     if (!OpenConnection(opened.Connection, connectionString, err)) {
         return false;
     }
+    // Before names are resolved against a table: a file that is no database says so here, in the words of
+    // the job's check.
+    try {
+        odbc::Dialect::Of(opened.Connection).CheckReadable(opened.Connection);
+    } catch (const odbc::DatabaseError& error) {
+        err << Program << "The database cannot be read: " << odbc::StateLine(error.First(), false) << " "
+            << odbc::ErrorLine(error.First(), false) << "\n";
+        return false;
+    }
     if (byName && !LoadJobFiles(tqi, tqo, &opened.Connection, opened.Config, opened.Output, err)) {
         return false;
     }
     opened.Made.emplace(opened.Connection, opened.Config, opened.Output, opened.Prompter);
     return true;
+}
+
+bool ReportExisting(const JobCheck& check, const OutputConfiguration& output, bool replace,
+                    std::ostream& err) {
+    if (replace || check.Existing.empty()) {
+        return true;
+    }
+    err << Program << (output.WriteToTextFiles != 0 ? "the file " : "the table ") << check.Existing.front()
+        << " already exists; use --replace to replace it\n";
+    return false;
 }
 
 bool ReportCheck(const JobCheck& check, std::ostream& err) {

@@ -41,4 +41,9 @@ bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& 
 // Prints the check's warnings and, when the job cannot run, its first problem; true when it can run.
 bool ReportCheck(const JobCheck& check, std::ostream& err);
 
+// False after one line on `err` when the job would replace an output, error or list table (or file) that
+// exists and REPLACE is not given: run and check refuse it alike.
+bool ReportExisting(const JobCheck& check, const OutputConfiguration& output, bool replace,
+                    std::ostream& err);
+
 } // namespace qeltraq::cli

@@ -41,9 +41,7 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
     if (!ReportCheck(check, err)) {
         return 2;
     }
-    if (!options.Replace && !check.Existing.empty()) {
-        err << Program << (output.WriteToTextFiles != 0 ? "the file " : "the table ")
-            << check.Existing.front() << " already exists; use --replace to replace it\n";
+    if (!ReportExisting(check, output, options.Replace, err)) {
         return 2;
     }
 

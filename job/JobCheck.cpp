@@ -9,6 +9,7 @@
 #include "config/SelectedFieldsCheck.h"
 #include "job/SettingRules.h"
 #include "job/SinkRules.h"
+#include "sinks/TableMaker.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,10 +93,10 @@ JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
     try {
         return CheckOnDatabase(settleFields, tqoPath);
     } catch (const odbc::DatabaseError& error) {
-        // The same words as a run that meets the failure: the database's own, after the state.
+        // The database's own words, after its state.
         JobCheck check;
-        check.Problems.push_back(odbc::StateLine(error.First(), false) + " " +
-                                 odbc::ErrorLine(error.First(), false));
+        check.Problems.push_back("The database cannot be read: " + odbc::StateLine(error.First(), false) +
+                                 " " + odbc::ErrorLine(error.First(), false));
         return check;
     }
 }
@@ -107,6 +108,8 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
         return check;
     }
     check.Problems = UnknownKindCodes(config_);
+    // A file that is no database lists no tables; it says what it is when asked for something.
+    odbc::Dialect::Of(connection_).CheckReadable(connection_);
     const std::string& input = config_.InputTableName.Value;
     const std::vector<std::string> tables = odbc::ListTables(connection_);
     const auto exists = [&](const std::string& name) {
@@ -179,6 +182,18 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
     }
     if (check.ErrorTableExists) {
         check.Existing.push_back(output_.ErrorTableName);
+    }
+    // A database that refuses writes (a read-only file, a read-only server) refuses the run's first table
+    // statement: asked now, with the words the run would use.
+    if (check.Problems.empty()) {
+        const std::string toDrop = check.OutputTableExists  ? output_.OutputTableName
+                                   : check.ErrorTableExists ? output_.ErrorTableName
+                                                            : std::string();
+        const std::string toCreate = errorsOnly ? output_.ErrorTableName : output_.OutputTableName;
+        std::string refusal = TableWriteRefusal(connection_, toDrop, toCreate);
+        if (!refusal.empty()) {
+            check.Problems.push_back(std::move(refusal));
+        }
     }
     for (const std::string& list : check.ListNames) {
         if (exists(list)) {

@@ -37,6 +37,10 @@ class SqliteDialect : public Dialect {
     std::size_t MaxParameters() const override { return 32766; }
     // SQLite compares names without regard to ASCII case whatever its driver says about quoted names.
     bool NamesIgnoreCase() const override { return true; }
+    void CheckReadable(const Connection& connection) const override {
+        QueryValue(connection, "SELECT COUNT(*) FROM sqlite_master");
+    }
+    bool TransactionalDdl() const override { return true; }
 
     bool ReadableAlongside(const Connection& connection, const std::string& table) const override {
         // In the other journal modes a reader's lock keeps the writer from committing; only WAL lets both
@@ -91,6 +95,7 @@ class PostgresDialect : public Dialect {
     DatabaseKind Kind() const override { return DatabaseKind::Postgres; }
     // The wire protocol counts parameters in 16 bits.
     std::size_t MaxParameters() const override { return 65535; }
+    bool TransactionalDdl() const override { return true; }
 
     bool ReadableAlongside(const Connection& connection, const std::string& table) const override {
         // A temporary table belongs to the job's session alone.

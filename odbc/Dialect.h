@@ -30,6 +30,11 @@ class Dialect {
     virtual bool ReadableAlongside(const Connection& /*connection*/, const std::string& /*table*/) const {
         return false;
     }
+    // Throws DatabaseError when the connection reaches no database it can read (SQLite opens any file, and
+    // says that it is none only when asked for something).
+    virtual void CheckReadable(const Connection& /*connection*/) const {}
+    // True when table definitions take part in transactions, so that one can be tried and given up.
+    virtual bool TransactionalDdl() const { return false; }
     // The name of a hidden column that orders TABLE's rows as a plain SELECT reads them and that a reader
     // can page by; empty when there is none (a view, a table without one), and on databases that page
     // through a cursor of their own.

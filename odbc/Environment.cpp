@@ -39,4 +39,24 @@ Environment::Environment() {
     }
 }
 
+std::vector<Environment::DataSource> Environment::DataSources() const {
+    std::vector<DataSource> sources;
+    for (const SQLUSMALLINT first :
+         {SQLUSMALLINT{SQL_FETCH_FIRST_USER}, SQLUSMALLINT{SQL_FETCH_FIRST_SYSTEM}}) {
+        SQLCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1];
+        SQLCHAR description[1024];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT descriptionLength = 0;
+        SQLUSMALLINT direction = first;
+        // The end of the list and a driver manager without one both end it.
+        while (SQL_SUCCEEDED(SQLDataSources(Get(), direction, name, sizeof name, &nameLength, description,
+                                            sizeof description, &descriptionLength))) {
+            sources.push_back({reinterpret_cast<const char*>(name),
+                               reinterpret_cast<const char*>(description), first == SQL_FETCH_FIRST_SYSTEM});
+            direction = SQL_FETCH_NEXT;
+        }
+    }
+    return sources;
+}
+
 } // namespace qeltraq::odbc

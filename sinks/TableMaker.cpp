@@ -1,6 +1,7 @@
 #include "sinks/TableMaker.h"
 
 #include "odbc/DatabaseError.h"
+#include "odbc/Dialect.h"
 #include "odbc/Identifier.h"
 
 namespace qeltraq {
@@ -41,6 +42,38 @@ void CreateTable(RunContext& run, const std::string& statement, const CreateText
     }
     run.AddMessage(texts.Created);
     run.AddMessage("");
+}
+
+std::string TableWriteRefusal(const odbc::Connection& connection, const std::string& toDrop,
+                              const std::string& toCreate) {
+    if (!odbc::Dialect::Of(connection).TransactionalDdl()) {
+        return {};
+    }
+    const std::string statement =
+        toDrop.empty() ? "CREATE TABLE " + odbc::QuoteIdentifier(toCreate) + " (\"RecordId\" INTEGER)"
+                       : "DROP TABLE " + odbc::QuoteIdentifier(toDrop);
+    std::string refusal;
+    try {
+        connection.SetAutoCommit(false);
+    } catch (const odbc::DatabaseError&) {
+        // Without a transaction the statement would stay: the run finds out instead.
+        return {};
+    }
+    try {
+        connection.Execute(statement);
+    } catch (const odbc::DatabaseError& error) {
+        refusal = std::string(toDrop.empty() ? "The database did not allow the creation of the table."
+                                             : "The database did not allow the deletion of the table.") +
+                  " " + ReturnedLine + " " + error.what();
+    }
+    // Given up in every case; a rollback that fails leaves nothing either, since the connection's end
+    // gives up what is not committed, and the job goes on to report what it found.
+    try {
+        connection.Rollback();
+        connection.SetAutoCommit(true);
+    } catch (const odbc::DatabaseError&) {
+    }
+    return refusal;
 }
 
 } // namespace qeltraq

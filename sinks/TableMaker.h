@@ -20,4 +20,11 @@ void DropTable(RunContext& run, const std::string& name);
 // CREATE TABLE, then the creation line and an empty line.
 void CreateTable(RunContext& run, const std::string& statement, const CreateTexts& texts);
 
+// Whether the database lets a run make its tables, asked before the run without changing anything: the
+// run's first table statement (dropping TODROP when it names a table, else creating TOCREATE) is tried in a
+// transaction and given up. The lines the run would show for its refusal, joined by spaces; empty when the
+// database takes it, or cannot try it without keeping it.
+std::string TableWriteRefusal(const odbc::Connection& connection, const std::string& toDrop,
+                              const std::string& toCreate);
+
 } // namespace qeltraq

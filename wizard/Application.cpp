@@ -96,6 +96,7 @@ std::string Application::TryConnect(const std::string& connection) {
     std::vector<std::string> tables;
     try {
         connection_.Open(connection);
+        odbc::Dialect::Of(connection_).CheckReadable(connection_);
         tables = odbc::ListTables(connection_);
     } catch (const odbc::DatabaseError& error) {
         connection_.Close();

@@ -1,28 +1,10 @@
 #include "wizard/DataSources.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <algorithm>
 
 namespace qeltraq::wizard {
 
 namespace {
-
-void Append(const odbc::Environment& environment, SQLUSMALLINT first, bool system,
-            std::vector<DataSourceEntry>& entries) {
-    SQLCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1];
-    SQLCHAR description[1024];
-    SQLSMALLINT nameLength = 0;
-    SQLSMALLINT descriptionLength = 0;
-    SQLUSMALLINT direction = first;
-    while (SQL_SUCCEEDED(SQLDataSources(environment.Get(), direction, name, sizeof name, &nameLength,
-                                        description, sizeof description, &descriptionLength))) {
-        entries.push_back(
-            {reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(description), system});
-        direction = SQL_FETCH_NEXT;
-    }
-}
 
 std::string Braced(const std::string& value) {
     if (value.find_first_of(";{}") == std::string::npos) {
@@ -42,8 +24,9 @@ std::string Braced(const std::string& value) {
 
 std::vector<DataSourceEntry> ListDataSources(const odbc::Environment& environment) {
     std::vector<DataSourceEntry> entries;
-    Append(environment, SQL_FETCH_FIRST_USER, false, entries);
-    Append(environment, SQL_FETCH_FIRST_SYSTEM, true, entries);
+    for (odbc::Environment::DataSource& source : environment.DataSources()) {
+        entries.push_back({std::move(source.Name), std::move(source.Description), source.System});
+    }
     return SampleFirst(std::move(entries));
 }
 

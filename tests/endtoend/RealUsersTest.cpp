@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -99,6 +100,86 @@ TEST_F(RealUsersTest, AJobByColumnNamesRunsWithItsSummary) {
         rows += code["rows"].get<int>();
     }
     EXPECT_EQ(rows, 207);
+}
+
+// check refuses exactly what run refuses, with the same line: tables that exist without --replace, a
+// database that refuses writes, a file that is no database.
+TEST_F(RealUsersTest, CheckRefusesWhatRunRefusesWithTheSameLine) {
+    const auto bothRefuse = [&](const std::string& connect, const std::string& expected) {
+        const ProgramResult checked = RunProgram(Batch("check " + connect + Job()));
+        const ProgramResult ran = RunProgram(Batch("run " + connect + Job()));
+        EXPECT_EQ(checked.Status, 2) << checked.Out << checked.Err;
+        EXPECT_EQ(ran.Status, 2) << ran.Out << ran.Err;
+        EXPECT_THAT(checked.Err, HasSubstr(expected));
+        EXPECT_EQ(checked.Err.substr(checked.Err.find("qeltraq-batch: ")),
+                  ran.Err.substr(ran.Err.find("qeltraq-batch: ")));
+        EXPECT_THAT(checked.Out, Not(HasSubstr("The job can run.")));
+    };
+    {
+        SCOPED_TRACE("existing tables");
+        ASSERT_EQ(RunProgram(Batch("run " + Connect() + Job())).Status, 0);
+        bothRefuse(Connect(), "the table MineOut already exists; use --replace to replace it");
+    }
+    {
+        SCOPED_TRACE("not a database");
+        std::ofstream(job.File("notes.sqlite")) << "these are my notes, not a database\n";
+        bothRefuse("--connect " + Quote("Driver=SQLite3;Database=" + job.File("notes.sqlite")),
+                   "file is not a database");
+    }
+    {
+        SCOPED_TRACE("a database that refuses writes");
+        // An immutable file refuses writes even to root; where the file system has no such flag, the case
+        // cannot be made.
+        connection.Execute("DROP TABLE MineOut");
+        connection.Execute("DROP TABLE MineErr");
+        connection.Close();
+        const std::string file = job.File("sample.sqlite");
+        if (std::system(("chattr +i " + Quote(file) + " 2>/dev/null").c_str()) != 0) {
+            GTEST_SKIP() << "chattr +i is not available here";
+        }
+        bothRefuse(Connect(),
+                   "The database did not allow the creation of the table. Here is the error message "
+                   "that it returned: [SQLite]attempt to write a readonly database");
+        std::system(("chattr -i " + Quote(file)).c_str());
+    }
+}
+
+// A read that fails in the middle of the table ends the job as aborted, with the database's words: exit
+// status 1, the summary says why, and the rows before the failing one stay.
+TEST_F(RealUsersTest, AReadThatFailsMidTableIsAnAbortedJob) {
+    connection.Execute("CREATE VIEW \"Failing\" AS SELECT boro, street, CASE WHEN rowid = 150 THEN "
+                       "abs(-9223372036854775807 - 1) ELSE num END AS num, note FROM \"My Addresses\"");
+    Write("failing.json", R"({"format": "TQI", "settings": {
+        "InputTableName": {"value": "Failing", "isSet": 1},
+        "FunctionId": {"value": "F1E", "isSet": 1},
+        "F1HouseNumberKind": {"value": "address_number", "isSet": 1},
+        "F1HouseNumberColumn": {"column": "num"},
+        "F1StreetKind": {"value": "street_name", "isSet": 1},
+        "F1StreetColumn": {"column": "street"},
+        "F1BoroughColumn": {"column": "boro"},
+        "F1BoroughKind": {"value": "borough_code", "isSet": 1}}})");
+    Write("failing-out.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "EnableMaxRejects": 0,
+        "MaxRejects": 0, "OutputTableName": "FailOut", "ErrorTableName": "FailErr", "OutputType": 4,
+        "RejectWarnings": 0, "WriteToTextFiles": 0})");
+    const ProgramResult result =
+        RunProgram(Batch("run " + Connect() + Job("failing.json", "failing-out.json") + " --summary " +
+                         Quote(job.File("failing.summary.json"))));
+    EXPECT_EQ(result.Status, 1) << result.Out << result.Err;
+    EXPECT_THAT(result.Out, HasSubstr("Couldn't retrieve records from table.\nSQLState:HY000\n"));
+    EXPECT_THAT(result.Out, HasSubstr("integer overflow"));
+    EXPECT_THAT(result.Out, HasSubstr("The batch job was aborted before having completed."));
+    EXPECT_THAT(result.Out, Not(HasSubstr("Job complete!")));
+    std::ifstream in(job.File("failing.summary.json"));
+    const nlohmann::json summary = nlohmann::json::parse(in);
+    EXPECT_EQ(summary["end"], "aborted");
+    EXPECT_EQ(summary["reason"], "database error");
+    // Every row written is one of the rows before the failing one, and none is missing before it.
+    const std::string written =
+        Count("SELECT (SELECT COUNT(*) FROM FailOut) + (SELECT COUNT(*) FROM FailErr)");
+    EXPECT_LE(std::stoi(written), 149);
+    EXPECT_EQ(Count("SELECT COALESCE(MAX(id), 0) FROM (SELECT RecordId AS id FROM FailOut UNION ALL "
+                    "SELECT BadRecordId FROM FailErr)"),
+              written);
 }
 
 TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
