@@ -57,7 +57,7 @@ int CheckCommand(const RunOptions& options, std::size_t rows, std::ostream& out,
     for (const std::string& warning : check.Warnings) {
         err << "Warning: " << warning << "\n";
     }
-    for (const std::string& problem : check.Problems) {
+    for (const Problem& problem : check.Problems) {
         err << Program << problem << "\n";
     }
     if (job.Engine() == nullptr || check.InputColumns.empty()) {

@@ -20,16 +20,48 @@
 #include "odbc/Odbc.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qeltraq {
 
+// What keeps a job from running, so that a front end picks its way of saying it without reading the text.
+enum class ProblemCode {
+    UnknownFunction,
+    UnknownKindCode,
+    DatabaseUnreadable,
+    MissingInputTable,
+    InputColumnsUnlisted,
+    ColumnOutsideTable,
+    FieldOutsideTable,
+    NoOutputFields,
+    NoOutputFile,
+    NoErrorFile,
+    NoListFile,
+    NoOutputTable,
+    NoErrorTable,
+    OutputIsInputTable,
+    ErrorIsInputTable,
+    NoListTable,
+    SinkConflict,
+    DatabaseRefusesWrites,
+};
+
+struct Problem {
+    ProblemCode Code;
+    std::string Text;
+
+    friend bool operator==(const Problem& problem, std::string_view text) { return problem.Text == text; }
+    friend std::ostream& operator<<(std::ostream& out, const Problem& problem) { return out << problem.Text; }
+};
+
 // What the checks before a run found, and so the plan the run carries out: the problems that keep it from
 // starting, the tables or files it replaces, the settled fields, the input columns.
 struct JobCheck {
-    // Each a message; the job cannot run while any is left.
-    std::vector<std::string> Problems;
+    // Each with its message; the job cannot run while any is left.
+    std::vector<Problem> Problems;
     // Notes that do not stop the job (output fields of a loaded "Custom" list that were dropped).
     std::vector<std::string> Warnings;
     // The output, error and list tables (or files) that exist now and that a run would replace.

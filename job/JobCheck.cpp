@@ -56,34 +56,40 @@ void CheckSinkNames(const Configuration& config, const OutputConfiguration& outp
                     const std::vector<std::string>& lists, JobCheck& check) {
     const bool errorsOnly = output.OutputType == output_type::ErrorsOnly;
     if (!errorsOnly && output.SelectedFields.empty()) {
-        check.Problems.push_back("Please select at least one output field");
+        check.Problems.push_back({ProblemCode::NoOutputFields, "Please select at least one output field"});
         return;
     }
     if (output.WriteToTextFiles != 0) {
         if (output.ErrorTableName.empty()) {
-            check.Problems.push_back("Please specify a filename for Errors.");
+            check.Problems.push_back({ProblemCode::NoErrorFile, "Please specify a filename for Errors."});
         } else if (output.OutputTableName.empty()) {
-            check.Problems.push_back("Please specify a filename for Output.");
+            check.Problems.push_back({ProblemCode::NoOutputFile, "Please specify a filename for Output."});
         } else if (std::any_of(lists.begin(), lists.end(), [](const std::string& l) { return l.empty(); })) {
-            check.Problems.push_back("the job names no file for one of its lists");
+            check.Problems.push_back({ProblemCode::NoListFile, "the job names no file for one of its lists"});
         }
         return;
     }
     const std::string& input = config.InputTableName.Value;
     if (!errorsOnly && output.OutputTableName.empty()) {
-        check.Problems.push_back("Please specify an Output Table name before proceeding.");
+        check.Problems.push_back(
+            {ProblemCode::NoOutputTable, "Please specify an Output Table name before proceeding."});
     } else if (output.ErrorTableName.empty()) {
-        check.Problems.push_back("Please specify an Error Table name before proceeding.");
+        check.Problems.push_back(
+            {ProblemCode::NoErrorTable, "Please specify an Error Table name before proceeding."});
     } else if (!errorsOnly && output.OutputTableName == input) {
-        check.Problems.push_back("The table name that you have requested for output is already in use by the "
-                                 "input table. Please specify a different table name.");
+        check.Problems.push_back(
+            {ProblemCode::OutputIsInputTable,
+             "The table name that you have requested for output is already in use by the "
+             "input table. Please specify a different table name."});
     } else if (output.ErrorTableName == input) {
         check.Problems.push_back(
-            "The table name that you have requested for error repoting is already in use "
-            "by the input table. Please specify a different table name.");
+            {ProblemCode::ErrorIsInputTable,
+             "The table name that you have requested for error repoting is already in use "
+             "by the input table. Please specify a different table name."});
     } else if (std::any_of(lists.begin(), lists.end(),
                            [&](const std::string& l) { return l.empty() || l == input; })) {
-        check.Problems.push_back("the job names no usable table for one of its lists");
+        check.Problems.push_back(
+            {ProblemCode::NoListTable, "the job names no usable table for one of its lists"});
     }
 }
 
@@ -95,8 +101,9 @@ JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
     } catch (const odbc::DatabaseError& error) {
         // The database's own words, after its state.
         JobCheck check;
-        check.Problems.push_back("The database cannot be read: " + odbc::StateLine(error.First(), false) +
-                                 " " + odbc::ErrorLine(error.First(), false));
+        check.Problems.push_back({ProblemCode::DatabaseUnreadable,
+                                  "The database cannot be read: " + odbc::StateLine(error.First(), false) +
+                                      " " + odbc::ErrorLine(error.First(), false)});
         return check;
     }
 }
@@ -104,10 +111,13 @@ JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
 JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
     JobCheck check;
     if (engine_ == nullptr) {
-        check.Problems.push_back(UnknownFunctionText(config_.FunctionId.Value));
+        check.Problems.push_back(
+            {ProblemCode::UnknownFunction, UnknownFunctionText(config_.FunctionId.Value)});
         return check;
     }
-    check.Problems = UnknownKindCodes(config_);
+    for (std::string& problem : UnknownKindCodes(config_)) {
+        check.Problems.push_back({ProblemCode::UnknownKindCode, std::move(problem)});
+    }
     // A file that is no database lists no tables; it says what it is when asked for something.
     odbc::Dialect::Of(connection_).CheckReadable(connection_);
     const std::string& input = config_.InputTableName.Value;
@@ -116,15 +126,16 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
         return std::find(tables.begin(), tables.end(), name) != tables.end();
     };
     if (!exists(input)) {
-        check.Problems.push_back(MissingTableText(input, tables));
+        check.Problems.push_back({ProblemCode::MissingInputTable, MissingTableText(input, tables)});
         return check;
     }
     try {
         check.InputColumns = odbc::ListColumns(connection_, input);
     } catch (const odbc::DatabaseError& error) {
-        check.Problems.push_back("The columns of input table " + input +
-                                 " cannot be listed: " + odbc::StateLine(error.First(), false) + " " +
-                                 odbc::ErrorLine(error.First(), false));
+        check.Problems.push_back({ProblemCode::InputColumnsUnlisted,
+                                  "The columns of input table " + input +
+                                      " cannot be listed: " + odbc::StateLine(error.First(), false) + " " +
+                                      odbc::ErrorLine(error.First(), false)});
         return check;
     }
 
@@ -142,24 +153,26 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
     for (const ColumnSetting& setting : engine_->ColumnSettings()) {
         if (setting.Value < 0 || static_cast<std::size_t>(setting.Value) >= columns) {
             check.Problems.push_back(
-                "The setting " + setting.Name + " names column position " + std::to_string(setting.Value) +
-                ", but input table " + input + " has " + std::to_string(columns) +
-                " columns. Column positions count from 0: " + ColumnsText(check.InputColumns) + ".");
+                {ProblemCode::ColumnOutsideTable,
+                 "The setting " + setting.Name + " names column position " + std::to_string(setting.Value) +
+                     ", but input table " + input + " has " + std::to_string(columns) +
+                     " columns. Column positions count from 0: " + ColumnsText(check.InputColumns) + "."});
         }
     }
     for (const OutputFieldPtr& field : output_.SelectedFields) {
         if (field->WorkArea == 0 &&
             (field->ColumnNumber < 1 || static_cast<std::size_t>(field->ColumnNumber) > columns)) {
-            check.Problems.push_back("The output field " + field->Name + " names column " +
-                                     std::to_string(field->ColumnNumber) + ", but input table " + input +
-                                     " has " + std::to_string(columns) + " columns.");
+            check.Problems.push_back({ProblemCode::FieldOutsideTable,
+                                      "The output field " + field->Name + " names column " +
+                                          std::to_string(field->ColumnNumber) + ", but input table " + input +
+                                          " has " + std::to_string(columns) + " columns."});
         }
     }
 
     CheckSinkNames(config_, output_, check.ListNames, check);
     if (check.Problems.empty()) {
         for (std::string& problem : SinkProblems(connection_, config_, output_, check.ListNames)) {
-            check.Problems.push_back(std::move(problem));
+            check.Problems.push_back({ProblemCode::SinkConflict, std::move(problem)});
         }
     }
 
@@ -192,7 +205,7 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
         const std::string toCreate = errorsOnly ? output_.ErrorTableName : output_.OutputTableName;
         std::string refusal = TableWriteRefusal(connection_, toDrop, toCreate);
         if (!refusal.empty()) {
-            check.Problems.push_back(std::move(refusal));
+            check.Problems.push_back({ProblemCode::DatabaseRefusesWrites, std::move(refusal)});
         }
     }
     for (const std::string& list : check.ListNames) {

@@ -40,23 +40,19 @@ bool SameField(const OutputField& a, const OutputField& b) {
 
 // How each problem of the job's check is put to the user: the box the page has always shown for it.
 struct ProblemBox {
-    const char* Text;
+    ProblemCode Code;
     const char* Caption; // null: the application's title
     Icon IconShown;
 };
 
 const std::array<ProblemBox, 7> ProblemBoxes = {{
-    {"Please select at least one output field", nullptr, Icon::None},
-    {"Please specify a filename for Errors.", nullptr, Icon::None},
-    {"Please specify a filename for Output.", nullptr, Icon::None},
-    {"Please specify an Output Table name before proceeding.", "No Output Table Name Specified", Icon::None},
-    {"Please specify an Error Table name before proceeding.", "No Error Table Name Specified", Icon::None},
-    {"The table name that you have requested for output is already in use by the input table. Please "
-     "specify a different table name.",
-     "Bad Output Table Name Specified", Icon::Error},
-    {"The table name that you have requested for error repoting is already in use by the input table. "
-     "Please specify a different table name.",
-     "Bad Error Table Name Specified", Icon::Error},
+    {ProblemCode::NoOutputFields, nullptr, Icon::None},
+    {ProblemCode::NoErrorFile, nullptr, Icon::None},
+    {ProblemCode::NoOutputFile, nullptr, Icon::None},
+    {ProblemCode::NoOutputTable, "No Output Table Name Specified", Icon::None},
+    {ProblemCode::NoErrorTable, "No Error Table Name Specified", Icon::None},
+    {ProblemCode::OutputIsInputTable, "Bad Output Table Name Specified", Icon::Error},
+    {ProblemCode::ErrorIsInputTable, "Bad Error Table Name Specified", Icon::Error},
 }};
 
 } // namespace
@@ -417,14 +413,14 @@ int OutputConfigurationPage::OnWizardBack() {
     return GenericInputPageIndex;
 }
 
-void OutputConfigurationPage::ShowProblem(const std::string& problem) {
+void OutputConfigurationPage::ShowProblem(const Problem& problem) {
     const auto known = std::find_if(ProblemBoxes.begin(), ProblemBoxes.end(),
-                                    [&](const ProblemBox& box) { return problem == box.Text; });
+                                    [&](const ProblemBox& box) { return problem.Code == box.Code; });
     if (known == ProblemBoxes.end()) {
-        App().Ask().Message(Icon::Error, ApplicationTitle, problem);
+        App().Ask().Message(Icon::Error, ApplicationTitle, problem.Text);
     } else {
         App().Ask().Message(known->IconShown, known->Caption != nullptr ? known->Caption : ApplicationTitle,
-                            problem);
+                            problem.Text);
     }
 }
 

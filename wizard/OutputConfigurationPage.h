@@ -6,6 +6,7 @@
 // qeltraq-batch refuse the same jobs with the same words.
 
 #include "config/OutputField.h"
+#include "job/Job.h"
 #include "wizard/WizardPage.h"
 
 #include <string>
@@ -83,7 +84,7 @@ class OutputConfigurationPage : public WizardPage {
     void MaxRejectsLeft();
     void NormaliseNameBox(QLineEdit* box);
     // Shows the first problem of the job's check in the box the page has always shown for it.
-    void ShowProblem(const std::string& problem);
+    void ShowProblem(const Problem& problem);
     // A Yes/No warning before a table is replaced; true for Yes.
     bool ConfirmReplace(const std::string& question);
     std::int32_t OutputType() const;

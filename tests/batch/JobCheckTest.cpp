@@ -96,15 +96,18 @@ TEST_F(JobCheckTest, TheOutputPageChecksComeInItsOrderWithItsTexts) {
         const char* Output;
         const char* Error;
         std::int32_t Type;
+        ProblemCode Code;
         const char* Problem;
     };
     const Case cases[] = {
-        {"", "Err", output_type::WorkArea1Only, "Please specify an Output Table name before proceeding."},
-        {"", "", output_type::ErrorsOnly, "Please specify an Error Table name before proceeding."},
-        {"Addr", "Err", output_type::WorkArea1Only,
+        {"", "Err", output_type::WorkArea1Only, ProblemCode::NoOutputTable,
+         "Please specify an Output Table name before proceeding."},
+        {"", "", output_type::ErrorsOnly, ProblemCode::NoErrorTable,
+         "Please specify an Error Table name before proceeding."},
+        {"Addr", "Err", output_type::WorkArea1Only, ProblemCode::OutputIsInputTable,
          "The table name that you have requested for output is already in use by the input table. Please "
          "specify a different table name."},
-        {"Out", "Addr", output_type::WorkArea1Only,
+        {"Out", "Addr", output_type::WorkArea1Only, ProblemCode::ErrorIsInputTable,
          "The table name that you have requested for error repoting is already in use by the input table. "
          "Please specify a different table name."},
     };
@@ -116,6 +119,8 @@ TEST_F(JobCheckTest, TheOutputPageChecksComeInItsOrderWithItsTexts) {
         const JobCheck check = Check();
         ASSERT_EQ(check.Problems.size(), 1u);
         EXPECT_EQ(check.Problems[0], c.Problem);
+        // The code is what a front end picks its dialog by.
+        EXPECT_EQ(check.Problems[0].Code, c.Code);
     }
 }
 

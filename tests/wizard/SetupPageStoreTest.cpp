@@ -170,7 +170,8 @@ TEST_F(SetupStoreTest, AColumnTheTableLacksStopsTheJobBeforeItsFirstRow) {
     const JobCheck check = job.Check();
     EXPECT_FALSE(check.CanRun());
     EXPECT_THAT(check.Problems,
-                ::testing::Contains(HasSubstr("The setting F1StreetColumn names column position -1")));
+                ::testing::Contains(::testing::Field(
+                    &Problem::Text, HasSubstr("The setting F1StreetColumn names column position -1"))));
 }
 
 TEST_F(SetupStoreTest, ColumnsAndChoicesComeBackOnTheNextVisit) {
