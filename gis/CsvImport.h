@@ -14,6 +14,7 @@
 // database refuses a row the open group is rolled back and the new table dropped: nothing is half-loaded.
 
 #include "odbc/Connection.h"
+#include "odbc/TransactionGroup.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,9 @@
 
 namespace qeltraq::gis {
 
-inline constexpr std::size_t CommitGroupRows = 1000;
+// The rows of one commit group: the rows of the run's groups. (An import counts its groups; it keeps no
+// clock.)
+inline constexpr std::size_t CommitGroupRows = odbc::TransactionGroup::MaxRowsPerCommit;
 
 struct CsvImportResult {
     bool Ok = false;

@@ -58,9 +58,7 @@ WriteGroup::WriteGroup(RunContext& run) : run_(run), transaction_(run.Connection
 }
 
 bool WriteGroup::Due() const {
-    return kept_.size() >= odbc::TransactionGroup::MaxRowsPerCommit ||
-           (!kept_.empty() &&
-            std::chrono::steady_clock::now() - firstKept_ >= odbc::TransactionGroup::MaxTimePerCommit);
+    return odbc::TransactionGroup::Due(kept_.size(), firstKept_);
 }
 
 void WriteGroup::Write(odbc::TableInsert& table, std::span<const odbc::Parameter> values) {

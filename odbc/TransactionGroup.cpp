@@ -37,8 +37,7 @@ bool TransactionGroup::RowAdded() {
 }
 
 bool TransactionGroup::Due() const {
-    return pending_ >= MaxRowsPerCommit ||
-           (pending_ > 0 && std::chrono::steady_clock::now() - groupStart_ >= MaxTimePerCommit);
+    return Due(pending_, groupStart_);
 }
 
 void TransactionGroup::Commit() {

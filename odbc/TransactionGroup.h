@@ -36,6 +36,11 @@ class TransactionGroup {
     }
     // True when the open group is full, or its first row is a second old.
     bool Due() const;
+    // The rule itself, for anything that keeps rows of its own: ROWS kept, the first of them kept at FIRST.
+    static bool Due(std::size_t rows, std::chrono::steady_clock::time_point first) {
+        return rows >= MaxRowsPerCommit ||
+               (rows > 0 && std::chrono::steady_clock::now() - first >= MaxTimePerCommit);
+    }
     // Commits what has been written so far and opens the next group.
     // Throws DatabaseError, as do Rollback and End.
     void Commit();
