@@ -237,14 +237,13 @@ ExportResult ExportResults(const ExportRequest& request) {
     const int badRecordColumn = twoCodes ? 5 : 3;
     std::string error;
     std::unique_ptr<RowSource> accepted = text ? OpenFileRows(output.OutputTableName, error)
-                                               : OpenTableRows(connection, output.OutputTableName, 1, error);
+                                               : OpenTableRows(connection, output.OutputTableName, error);
     if (!accepted) {
         result.Message = "the job's output cannot be read (has the job been run?): " + error;
         return result;
     }
-    std::unique_ptr<RowSource> rejected =
-        text ? OpenFileRows(output.ErrorTableName, error)
-             : OpenTableRows(connection, output.ErrorTableName, badRecordColumn, error);
+    std::unique_ptr<RowSource> rejected = text ? OpenFileRows(output.ErrorTableName, error)
+                                               : OpenTableRows(connection, output.ErrorTableName, error);
     if (!rejected) {
         result.Message = "the job's errors cannot be read (has the job been run?): " + error;
         return result;

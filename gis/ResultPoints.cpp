@@ -45,7 +45,7 @@ ResultPointReader::ResultPointReader(const odbc::Connection& connection, const C
     }
     std::string error;
     rows_ = output.WriteToTextFiles != 0 ? OpenFileRows(output.OutputTableName, error)
-                                         : OpenTableRows(connection, output.OutputTableName, 1, error);
+                                         : OpenTableRows(connection, output.OutputTableName, error);
     if (rows_ == nullptr) {
         note_ = error;
     }

@@ -1,8 +1,10 @@
 #include "gis/ResultRows.h"
 
+#include "odbc/Catalog.h"
 #include "odbc/Data.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/Identifier.h"
+#include "odbc/TableReader.h"
 
 namespace qeltraq::gis {
 
@@ -10,16 +12,17 @@ namespace {
 
 class TableRows : public RowSource {
   public:
-    TableRows(odbc::Statement statement, std::vector<std::string> columns, std::string what)
-        : statement_(std::move(statement)), columns_(std::move(columns)), what_(std::move(what)) {}
+    TableRows(std::vector<std::string> columns, std::string what)
+        : columns_(std::move(columns)), what_(std::move(what)) {}
 
+    odbc::TableReader& Reader() { return reader_; }
     const std::vector<std::string>& Columns() const override { return columns_; }
     const std::string& Error() const override { return error_; }
 
     bool Next(std::vector<Value>& row) override {
         row.clear();
         try {
-            if (!statement_.Fetch()) {
+            if (!reader_.Fetch()) {
                 return false;
             }
         } catch (const odbc::DatabaseError& error) {
@@ -30,7 +33,7 @@ class TableRows : public RowSource {
             std::string value;
             bool isNull = false;
             try {
-                odbc::GetText(statement_.Get(), column, value, isNull);
+                odbc::GetText(reader_.Get(), column, value, isNull);
             } catch (const odbc::DatabaseError& error) {
                 error_ = what_ + ": column " + std::to_string(column) + ": " + error.First().Message;
                 return false;
@@ -41,7 +44,7 @@ class TableRows : public RowSource {
     }
 
   private:
-    odbc::Statement statement_;
+    odbc::TableReader reader_;
     std::vector<std::string> columns_;
     std::string what_;
     std::string error_;
@@ -74,13 +77,18 @@ class FileRows : public RowSource {
 } // namespace
 
 std::unique_ptr<RowSource> OpenTableRows(const odbc::Connection& connection, const std::string& table,
-                                         int orderBy, std::string& error) {
+                                         std::string& error) {
     try {
-        odbc::Statement statement = connection.NewStatement();
-        statement.ExecuteDirect("SELECT * FROM " + odbc::QuoteIdentifier(table) + " ORDER BY " +
-                                std::to_string(orderBy));
-        std::vector<std::string> columns = statement.ColumnNames();
-        return std::make_unique<TableRows>(std::move(statement), std::move(columns), "the table " + table);
+        std::vector<std::string> names;
+        for (const odbc::ColumnInfo& column : odbc::ListColumns(connection, table)) {
+            names.push_back(column.Name);
+        }
+        auto rows = std::make_unique<TableRows>(names, "the table " + table);
+        // Read as the job reads its input: in pages on SQLite, streamed through a server cursor on
+        // PostgreSQL, so that memory does not grow with the table. Nothing writes meanwhile: the job's own
+        // connection reads.
+        rows->Reader().Open(connection, table, names.size(), false);
+        return rows;
     } catch (const odbc::DatabaseError& failure) {
         error = "the table " + table + " cannot be read: " + failure.what();
         return nullptr;

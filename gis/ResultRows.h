@@ -1,6 +1,6 @@
 #pragma once
 // The rows of a finished job's output or error sink, read one at a time: a table of the job's database
-// (one SELECT in the order the rows were written) or one of its text files (CSV, ',' between fields that
+// (in the order the rows were written) or one of its text files (CSV, ',' between fields that
 // are all quoted, no header).
 
 #include "gis/CsvReader.h"
@@ -26,9 +26,10 @@ class RowSource {
     virtual const std::string& Error() const = 0;
 };
 
-// SELECT * FROM TABLE ORDER BY column ORDERBY (1-based). Null with ERROR when the query cannot run.
+// The rows of TABLE in the order they were written, read in pages (or through a server cursor) so that
+// memory does not grow with the table. Null with ERROR when the table cannot be read.
 std::unique_ptr<RowSource> OpenTableRows(const odbc::Connection& connection, const std::string& table,
-                                         int orderBy, std::string& error);
+                                         std::string& error);
 
 // The lines of a text file of the job. Null with ERROR when the file cannot be read.
 std::unique_ptr<RowSource> OpenFileRows(const std::string& path, std::string& error);

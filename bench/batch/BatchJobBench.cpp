@@ -3,7 +3,7 @@
 //
 //   job        the whole job in table mode: the 12-field output, or the 71-field "Work Area 2 Only" output
 //   text       the whole job in text mode (12 fields)
-//   +picture   SQLite only: the job, then the processing page's read-back of its located rows for the results
+//   +picture   the job, then the processing page's read-back of its located rows for the results
 //              picture (gis/ResultPoints.h)
 //   floor-1    read the input, write rows of the job's width with one prepared single-row INSERT, one
 //              transaction: the job's write path before rows were grouped
@@ -583,14 +583,20 @@ int main(int argc, char** argv) {
         }
         if (memoryRows > 0) {
             std::printf("\npeak memory of the 12-field job:\n");
+            // Beside each job, the same job followed by the results picture's read-back, which must not make
+            // memory grow with the rows either.
             for (long long size : {rows, memoryRows}) {
                 MakeInput(file, size, pg);
-                const Measure s = RunChild(self, "job", sqlite, workDir.string());
-                PrintLine("SQLite", size, "job", s, 0, 0, "");
+                for (const std::string mode : {"job", "job+picture", "text", "text+picture"}) {
+                    MakeInput(file, size, "");
+                    PrintLine("SQLite", size, mode, RunChild(self, mode, sqlite, workDir.string()), 0, 0, "");
+                }
                 if (!pg.empty()) {
-                    ClearOutputs(pg);
-                    const Measure p = RunChild(self, "job", pg, workDir.string());
-                    PrintLine("PostgreSQL", size, "job", p, 0, 0, "");
+                    for (const std::string mode : {"job", "job+picture"}) {
+                        ClearOutputs(pg);
+                        PrintLine("PostgreSQL", size, mode, RunChild(self, mode, pg, workDir.string()), 0, 0,
+                                  "");
+                    }
                 }
             }
         }
