@@ -22,7 +22,7 @@ QColor PointCloudView::BoroughColour(int borough) {
 }
 
 void PointCloudView::Clear() {
-    for (std::vector<QPointF>& points : byBorough_) {
+    for (std::vector<Point>& points : byBorough_) {
         points.clear();
         points.shrink_to_fit();
     }
@@ -35,7 +35,8 @@ void PointCloudView::Clear() {
 void PointCloudView::Add(const std::vector<gis::ResultPoint>& points) {
     for (const gis::ResultPoint& p : points) {
         const int borough = p.Borough >= 1 && p.Borough <= 5 ? p.Borough : 0;
-        byBorough_[static_cast<std::size_t>(borough)].emplace_back(p.X, p.Y);
+        byBorough_[static_cast<std::size_t>(borough)].push_back(
+            {static_cast<float>(p.X), static_cast<float>(p.Y)});
         // Kept by hand: QRectF::united ignores empty rectangles, and a point is one.
         if (count_ == 0) {
             bounds_ = QRectF(p.X, p.Y, 0, 0);
@@ -70,9 +71,9 @@ void PointCloudView::Redraw() {
         const int maxY = image_.height() - 2;
         for (std::size_t b = 0; b < byBorough_.size(); ++b) {
             const QRgb colour = BoroughColour(static_cast<int>(b)).rgba();
-            for (const QPointF& p : byBorough_[b]) {
-                const int x = std::clamp(static_cast<int>(left + (p.x() - bounds_.left()) * scale), 0, maxX);
-                const int y = std::clamp(static_cast<int>(top + (bounds_.bottom() - p.y()) * scale), 0, maxY);
+            for (const Point& p : byBorough_[b]) {
+                const int x = std::clamp(static_cast<int>(left + (p.X - bounds_.left()) * scale), 0, maxX);
+                const int y = std::clamp(static_cast<int>(top + (bounds_.bottom() - p.Y) * scale), 0, maxY);
                 auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
                 auto* next = reinterpret_cast<QRgb*>(image_.scanLine(y + 1));
                 row[x] = row[x + 1] = next[x] = next[x + 1] = colour;

@@ -39,7 +39,13 @@ class PointCloudView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    std::array<std::vector<QPointF>, 6> byBorough_;
+    // A point as drawn: single precision is a hundredth of a foot or better across the city, and half the
+    // memory of a QPointF, which a picture of millions of rows keeps until the next job.
+    struct Point {
+        float X;
+        float Y;
+    };
+    std::array<std::vector<Point>, 6> byBorough_;
     QRectF bounds_;
     std::size_t count_ = 0;
     QImage image_;

@@ -28,6 +28,7 @@
 #include "samples/SampleTables.h"
 #include "samples/SqliteDatabase.h"
 
+#include <array>
 #include <libpq-fe.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -291,10 +292,17 @@ std::size_t ReadPicture(const odbc::Connection& connection, const Configuration&
     if (!reader.Usable()) {
         throw std::runtime_error("the picture cannot be read: " + reader.Note());
     }
-    std::vector<gis::ResultPoint> points;
-    while (reader.Read(20000, points)) {
+    // As the picture keeps them: a slice of points at a time, each kept in single precision.
+    std::vector<std::array<float, 2>> kept;
+    std::vector<gis::ResultPoint> slice;
+    for (bool more = true; more;) {
+        slice.clear();
+        more = reader.Read(20000, slice);
+        for (const gis::ResultPoint& point : slice) {
+            kept.push_back({static_cast<float>(point.X), static_cast<float>(point.Y)});
+        }
     }
-    return points.size();
+    return kept.size();
 }
 
 void RunJob(const std::string& conn, const std::string& directory, bool textFiles, bool wide, bool picture) {
