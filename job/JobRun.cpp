@@ -299,6 +299,14 @@ void JobRun::FinishNormally() {
     outcome_.Reason = StopReason::None;
 }
 
+StopReason JobRun::ReportUnexpected(const odbc::DatabaseError& error) {
+    try {
+        run_.StopOnDatabaseError("The database did not allow the job to go on.", error);
+    } catch (const JobStopped& stopped) {
+        return stopped.Reason();
+    }
+}
+
 JobOutcome JobRun::Run() {
     startTime_ = std::time(nullptr);
     outcome_ = JobOutcome{};
@@ -321,6 +329,10 @@ JobOutcome JobRun::Run() {
         FinishNormally();
     } catch (const JobStopped& stopped) {
         EndJob(stopped.Reason());
+    } catch (const odbc::DatabaseError& error) {
+        // Every step above reports its own failures; a database failure that reaches here is still the
+        // job's end, with the database's lines, never an escape from the run.
+        EndJob(ReportUnexpected(error));
     }
     observer_.Ended(outcome_);
     return outcome_;

@@ -40,6 +40,8 @@ class JobRun {
     void CountCodes(bool accepted);
     void FinishNormally();
     void EndJob(StopReason reason);
+    // The lines of a database failure that no step reported itself; the reason the job stops.
+    StopReason ReportUnexpected(const odbc::DatabaseError& error);
     void CloseFilesAndLists();
     std::string Elapsed();
 
