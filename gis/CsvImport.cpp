@@ -1,6 +1,6 @@
 #include "gis/CsvImport.h"
 
-#include "odbc/TextRowInserter.h"
+#include "odbc/TableInsert.h"
 
 #include "gis/CsvReader.h"
 #include "odbc/Catalog.h"
@@ -85,7 +85,13 @@ CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& conne
         return result;
     }
 
-    const std::vector<std::string> tables = odbc::ListTables(connection);
+    std::vector<std::string> tables;
+    try {
+        tables = odbc::ListTables(connection);
+    } catch (const odbc::DatabaseError& error) {
+        result.Message = Failure("The database cannot be read.", error.First());
+        return result;
+    }
     const bool exists = std::find(tables.begin(), tables.end(), table) != tables.end();
     if (exists && !replace) {
         result.Message = "the table " + table + " already exists; use --replace to replace it";
@@ -93,17 +99,11 @@ CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& conne
     }
     const std::string quotedTable = odbc::QuoteIdentifier(table);
     std::string create = "CREATE TABLE " + quotedTable + " (";
-    std::string insert = "INSERT INTO " + quotedTable + " (";
-    std::string marks;
     for (std::size_t i = 0; i < result.Columns.size(); ++i) {
         const std::string separator = i == 0 ? "" : ", ";
         create += separator + odbc::QuoteIdentifier(result.Columns[i]) + " TEXT";
-        insert += separator + odbc::QuoteIdentifier(result.Columns[i]);
-        marks += i == 0 ? "?" : ", ?";
     }
     create += ")";
-    insert += ") VALUES ";
-    const std::string row = "(" + marks + ")";
     try {
         if (exists) {
             connection.Execute("DROP TABLE " + quotedTable);
@@ -134,12 +134,13 @@ CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& conne
         return result;
     };
 
-    odbc::TextRowInserter group(connection, insert, row, result.Columns.size(), CommitGroupRows);
-    try {
-        group.Prepare();
-    } catch (const odbc::DatabaseError& error) {
-        return fail(Failure("The database did not allow the preparation of the insert.", error.First()));
-    }
+    // The rows go in as the job's rows do: kept for a commit group, then sent many to a statement.
+    odbc::TableInsert group(table, result.Columns.size(),
+                            odbc::InsertTexts{"The database did not allow the preparation of the insert.",
+                                              "The database did not allow the addition of a record."});
+    std::vector<odbc::Parameter> values(result.Columns.size());
+    std::vector<std::size_t> lines;
+    lines.reserve(CommitGroupRows);
     try {
         connection.SetAutoCommit(false);
     } catch (const odbc::DatabaseError& error) {
@@ -153,15 +154,35 @@ CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& conne
     std::vector<std::string> fields;
     reader.Next(fields); // the header, checked above
     const auto flush = [&]() -> bool {
-        const std::size_t rows = group.Count();
-        std::size_t line = 0;
-        if (!group.Flush(diag, line)) {
-            fail(Failure(line != 0 ? "The database did not allow the addition of the record of line " +
-                                         std::to_string(line) + "."
-                                   : "The database did not allow the addition of a record.",
-                         diag));
-            return false;
+        const std::size_t rows = lines.size();
+        group.HandOff(0);
+        if (!group.SendHandedOff(connection, 0, diag)) {
+            // Some databases give up the whole transaction on a refused statement, others keep what ran:
+            // back to the last commit, then row by row, to name the line of the refused row.
+            try {
+                connection.Rollback();
+            } catch (const odbc::DatabaseError& error) {
+                fail(Failure("The database did not allow the commit.", error.First()));
+                return false;
+            }
+            for (std::size_t r = 0; r < rows; ++r) {
+                const odbc::TableInsert::Result sent = group.SendHandedOffRow(connection, 0, r, diag);
+                if (sent == odbc::TableInsert::Result::PrepareFailed) {
+                    fail(Failure("The database did not allow the preparation of the insert.", diag));
+                    return false;
+                }
+                if (sent == odbc::TableInsert::Result::ExecuteFailed) {
+                    fail(Failure("The database did not allow the addition of the record of line " +
+                                     std::to_string(lines[r]) + ".",
+                                 diag));
+                    return false;
+                }
+            }
+            // Every row went in alone: the statement of many rows is what this database refuses.
+            group.SendRowsAlone();
         }
+        group.ForgetHandedOff(0);
+        lines.clear();
         try {
             connection.Commit();
         } catch (const odbc::DatabaseError& error) {
@@ -175,8 +196,12 @@ CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& conne
         if (fields.size() != result.Columns.size()) {
             return fail(path + ": line " + std::to_string(reader.Line()) + " changed while it was imported");
         }
-        group.Add(fields, reader.Line());
-        if (group.Count() == CommitGroupRows) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            values[i] = {fields[i], false, SQL_VARCHAR};
+        }
+        group.Keep(values);
+        lines.push_back(reader.Line());
+        if (lines.size() == CommitGroupRows) {
             if (!flush()) {
                 return result;
             }

@@ -3,6 +3,7 @@
 #include "odbc/DatabaseError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace qeltraq::odbc {
@@ -143,32 +144,55 @@ void PreparedStatement::Run(std::span<const Parameter> params, bool keepRows) {
         // The rows of an earlier execution that were not all fetched.
         CloseCursor();
     }
-    if (indicators_.size() < params.size()) {
-        indicators_.resize(params.size());
-        bytes_.resize(params.size());
+    if (bound_.size() < params.size()) {
+        bound_.resize(params.size());
     }
     SQLHSTMT statement = statement_.Get();
     for (std::size_t i = 0; i < params.size(); ++i) {
         Parameter param = params[i];
+        Bound& bound = bound_[i];
         SQLSMALLINT cType = SQL_C_CHAR;
         if (param.IsHexBinary && !param.IsNull) {
-            if (DecodeHex(param.Text, bytes_[i])) {
+            if (DecodeHex(param.Text, bound.Bytes)) {
                 cType = SQL_C_BINARY;
-                param.Text = bytes_[i];
+                param.Text = bound.Bytes;
             } else {
                 param.SqlType = SQL_VARCHAR;
             }
         }
-        indicators_[i] = param.IsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(param.Text.size());
         const Precision precision = PrecisionFor(param);
-        // The driver only reads the value; ODBC's binding takes a non-const pointer all the same.
-        auto* data = const_cast<char*>(param.IsNull ? "" : param.Text.data());
-        const auto bufferLength = static_cast<SQLLEN>(param.IsNull ? 0 : param.Text.size());
-        const SQLRETURN rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                                              cType, param.SqlType, precision.ColumnSize,
-                                              precision.DecimalDigits, data, bufferLength, &indicators_[i]);
-        if (!Succeeded(rc)) {
-            throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement);
+        // The value is copied into the parameter's own buffer, bound once: binding every parameter before
+        // every execution costs as much as the insert itself on the SQLite3 driver. The binding is renewed
+        // only when the buffer grows or the value's kind or precision changes.
+        const std::size_t size = param.IsNull ? 0 : param.Text.size();
+        const bool grows = bound.Buffer.size() < size + 1;
+        if (grows) {
+            bound.Buffer.resize(std::max<std::size_t>(size + 1, 64));
+        }
+        std::memcpy(bound.Buffer.data(), param.IsNull ? "" : param.Text.data(), size);
+        bound.Buffer[size] = '\0';
+        bound.Indicator = param.IsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(size);
+        // Character data is announced with the buffer's room, so that a longer value within it needs no
+        // new binding; other kinds with their own precision.
+        const SQLULEN columnSize =
+            cType == SQL_C_CHAR && precision.ColumnSize == std::max<SQLULEN>(param.Text.size(), 1)
+                ? bound.Buffer.size() - 1
+                : precision.ColumnSize;
+        if (grows || !bound.IsBound || bound.CType != cType || bound.SqlType != param.SqlType ||
+            bound.ColumnSize != columnSize || bound.DecimalDigits != precision.DecimalDigits) {
+            const SQLRETURN rc =
+                SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType,
+                                 param.SqlType, columnSize, precision.DecimalDigits, bound.Buffer.data(),
+                                 static_cast<SQLLEN>(bound.Buffer.size()), &bound.Indicator);
+            if (!Succeeded(rc)) {
+                bound.IsBound = false;
+                throw DatabaseError::FromHandle(SQL_HANDLE_STMT, statement);
+            }
+            bound.IsBound = true;
+            bound.CType = cType;
+            bound.SqlType = param.SqlType;
+            bound.ColumnSize = columnSize;
+            bound.DecimalDigits = precision.DecimalDigits;
         }
     }
     SQLRETURN rc = SQL_STILL_EXECUTING;

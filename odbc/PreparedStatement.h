@@ -55,10 +55,20 @@ class PreparedStatement {
     void Run(std::span<const Parameter> params, bool keepRows);
 
     Statement statement_;
-    // Length or NULL indicators, one per parameter, kept so that a row costs no allocation.
-    std::vector<SQLLEN> indicators_;
-    // The bytes of hexadecimal parameters, one per parameter.
-    std::vector<std::string> bytes_;
+    // Each parameter's own buffer and how it is bound, kept so that a row costs no allocation and, mostly,
+    // no binding.
+    struct Bound {
+        std::vector<char> Buffer;
+        SQLLEN Indicator = 0;
+        // The bytes of a hexadecimal value.
+        std::string Bytes;
+        bool IsBound = false;
+        SQLSMALLINT CType = 0;
+        SQLSMALLINT SqlType = 0;
+        SQLULEN ColumnSize = 0;
+        SQLSMALLINT DecimalDigits = 0;
+    };
+    std::vector<Bound> bound_;
 };
 
 } // namespace qeltraq::odbc
