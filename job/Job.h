@@ -30,7 +30,6 @@ namespace qeltraq {
 // What keeps a job from running, so that a front end picks its way of saying it without reading the text.
 enum class ProblemCode {
     UnknownFunction,
-    UnknownKindCode,
     DatabaseUnreadable,
     MissingInputTable,
     InputColumnsUnlisted,
@@ -62,7 +61,8 @@ struct Problem {
 struct JobCheck {
     // Each with its message; the job cannot run while any is left.
     std::vector<Problem> Problems;
-    // Notes that do not stop the job (output fields of a loaded "Custom" list that were dropped).
+    // Notes that do not stop the job (kind codes the function does not name, output fields of a loaded
+    // "Custom" list that were dropped); never part of the run's own messages.
     std::vector<std::string> Warnings;
     // The output, error and list tables (or files) that exist now and that a run would replace.
     std::vector<std::string> Existing;

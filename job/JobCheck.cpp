@@ -115,8 +115,9 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
             {ProblemCode::UnknownFunction, UnknownFunctionText(config_.FunctionId.Value)});
         return check;
     }
-    for (std::string& problem : UnknownKindCodes(config_)) {
-        check.Problems.push_back({ProblemCode::UnknownKindCode, std::move(problem)});
+    // A code the function does not name runs as any other code; the user hears of it, the run goes on.
+    for (std::string& note : UnknownKindCodes(config_)) {
+        check.Warnings.push_back(std::move(note));
     }
     // A file that is no database lists no tables; it says what it is when asked for something.
     odbc::Dialect::Of(connection_).CheckReadable(connection_);

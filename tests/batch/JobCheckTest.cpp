@@ -81,6 +81,34 @@ TEST_F(JobCheckTest, AnUnknownFunctionListsTheFifteen) {
               "F1E, F1N, F2, F3, F3C, F3S, FBL, FBN, FD, FDG, FDN, FAP.");
 }
 
+// The run takes a code the function does not name as any other code; the check only says so.
+TEST_F(JobCheckTest, AKindCodeTheFunctionDoesNotNameIsANoteNotAProblem) {
+    struct Case {
+        const char* FunctionId;
+        IntSetting Configuration::*Setting;
+        const char* Note;
+    };
+    const Case cases[] = {
+        {"F1A", &Configuration::F1aBoroughKind,
+         "The setting F1aBoroughKind holds 1202, which function F1A does not know; it takes borough_code = "
+         "1197, zip_code = 1201. The run takes it as any code not named there."},
+        {"F1E", &Configuration::F1BoroughKind,
+         "The setting F1BoroughKind holds 1202, which function F1E does not know; it takes borough_code = "
+         "1175, zip_code = 1176. The run takes it as any code not named there."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.FunctionId);
+        Configuration saved = config;
+        config.FunctionId = {c.FunctionId, 1};
+        config.*c.Setting = {1202, 1};
+        const JobCheck check = Check();
+        EXPECT_THAT(check.Problems, IsEmpty());
+        EXPECT_TRUE(check.CanRun());
+        EXPECT_THAT(check.Warnings, ElementsAre(c.Note));
+        config = saved;
+    }
+}
+
 TEST_F(JobCheckTest, ExistingTablesAreNamedAndFlaggedForReplacement) {
     connection.Execute("CREATE TABLE Out (A INTEGER)");
     connection.Execute("CREATE TABLE Err (A INTEGER)");

@@ -220,9 +220,9 @@ TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
     EXPECT_FALSE(std::ifstream(job.File("missing.sqlite")).good());
 }
 
-TEST_F(RealUsersTest, MakeRefusesCodesAndFunctionsNoRunCouldTake) {
-    Write("badkind.json", R"({"format": "TQI", "settings": {"FunctionId": {"value": "F1E", "isSet": 1},
-        "F1BoroughKind": {"value": 1202, "isSet": 1}}})");
+TEST_F(RealUsersTest, MakeRefusesFunctionsAndKindNamesNoRunCouldTake) {
+    Write("badname.json", R"({"format": "TQI", "settings": {"FunctionId": {"value": "F1E", "isSet": 1},
+        "F1BoroughKind": {"value": "zip", "isSet": 1}}})");
     Write("badfunction.json",
           R"({"format": "TQI", "settings": {"FunctionId": {"value": "F9", "isSet": 1}}})");
     std::string deep;
@@ -234,8 +234,8 @@ TEST_F(RealUsersTest, MakeRefusesCodesAndFunctionsNoRunCouldTake) {
         const char* File;
         const char* Line;
     } cases[] = {
-        {"badkind.json", "The setting F1BoroughKind holds 1202, which function F1E does not know; it takes "
-                         "borough_code = 1175, zip_code = 1176."},
+        {"badname.json",
+         "unknown kind \"zip\" (expected a number or one of borough_code (1175), zip_code (1176))"},
         {"badfunction.json", "unknown; it is one of F1, F1A,"},
         {"deep.json", "nested deeper than 64 levels"},
     };
@@ -247,6 +247,46 @@ TEST_F(RealUsersTest, MakeRefusesCodesAndFunctionsNoRunCouldTake) {
         EXPECT_THAT(result.Err, HasSubstr(c.Line));
         EXPECT_FALSE(std::ifstream(job.File("made.TQI")).good());
     }
+}
+
+// A code the function does not name is a job the run takes (as any other code): make writes it with a note,
+// check and run say the note on standard error, and the run's own messages never carry it.
+TEST_F(RealUsersTest, AnUnnamedKindCodeIsANoteAndTheJobRuns) {
+    Write("oddkind.json", R"({"format": "TQI", "settings": {
+        "InputTableName": {"value": "My Addresses", "isSet": 1},
+        "FunctionId": {"value": "F1E", "isSet": 1},
+        "F1HouseNumberKind": {"value": "address_number", "isSet": 1},
+        "F1HouseNumberColumn": {"column": "num"},
+        "F1StreetKind": {"value": "street_name", "isSet": 1},
+        "F1StreetColumn": {"column": "street"},
+        "F1BoroughColumn": {"column": "boro"},
+        "F1BoroughKind": {"value": 1202, "isSet": 1}}})");
+    const std::string note =
+        "Warning: The setting F1BoroughKind holds 1202, which function F1E does not know; "
+        "it takes borough_code = 1175, zip_code = 1176. The run takes it as any code not "
+        "named there.\n";
+
+    // make takes column positions, not names.
+    Write("oddkind-made.json", R"({"format": "TQI", "settings": {"FunctionId": {"value": "F1E", "isSet": 1},
+        "F1BoroughKind": {"value": 1202, "isSet": 1}}})");
+    const ProgramResult made =
+        RunProgram(Batch("make " + Quote(job.File("oddkind-made.json")) + " " + Quote(job.File("odd.TQI"))));
+    EXPECT_EQ(made.Status, 0) << made.Err;
+    EXPECT_EQ(made.Err, "Warning: " + job.File("oddkind-made.json") + ": " + note.substr(9));
+    EXPECT_TRUE(std::ifstream(job.File("odd.TQI")).good());
+
+    const ProgramResult checked = RunProgram(Batch("check " + Connect() + Job("oddkind.json")));
+    EXPECT_EQ(checked.Status, 0) << checked.Err;
+    EXPECT_EQ(checked.Err, note);
+
+    const ProgramResult run = RunProgram(Batch("run " + Connect() + Job("oddkind.json")));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err.substr(0, note.size()), note);
+    EXPECT_THAT(run.Out, AllOf(HasSubstr("Job complete!"), Not(HasSubstr("F1BoroughKind"))));
+    // Taken as a borough code, as borough_code itself is: the same rows pass.
+    const std::string accepted = Count("SELECT COUNT(*) FROM MineOut");
+    ASSERT_EQ(RunProgram(Batch("run " + Connect() + Job() + " --replace")).Status, 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM MineOut"), accepted);
 }
 
 TEST_F(RealUsersTest, APasswordIsNeverShownAndTheConnectionMayComeFromTheEnvironment) {
