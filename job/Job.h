@@ -45,6 +45,8 @@ enum class ProblemCode {
     ErrorIsInputTable,
     NoListTable,
     SinkConflict,
+    // A text file in a folder that is missing or no folder; the run reports it as the open that fails.
+    UnopenableFile,
     DatabaseRefusesWrites,
 };
 
@@ -77,6 +79,18 @@ struct JobCheck {
     std::vector<odbc::ColumnInfo> InputColumns;
 
     bool CanRun() const { return Problems.empty(); }
+
+    // The first problem a front end must refuse the job for before its run; null when the run may start.
+    // A text file that cannot be opened is not one: the run itself reports it, in its message list with the
+    // lines of the open that fails, before anything is created or emptied.
+    const Problem* Blocking() const {
+        for (const Problem& problem : Problems) {
+            if (problem.Code != ProblemCode::UnopenableFile) {
+                return &problem;
+            }
+        }
+        return nullptr;
+    }
 };
 
 // One input row as the engine answered it, without anything written.

@@ -175,6 +175,10 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
         for (std::string& problem : SinkProblems(connection_, config_, output_, check.ListNames)) {
             check.Problems.push_back({ProblemCode::SinkConflict, std::move(problem)});
         }
+        if (const std::optional<UnopenableFile> file =
+                FirstUnopenableFile(config_, output_, check.ListNames)) {
+            check.Problems.push_back({ProblemCode::UnopenableFile, file->Problem()});
+        }
     }
 
     const bool errorsOnly = output_.OutputType == output_type::ErrorsOnly;

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -190,8 +191,6 @@ TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
         "F1StreetColumn": {"value": 4, "isSet": 1}}})");
     Write("wa1.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
         "OutputTableName": "MineOut", "ErrorTableName": "MineErr"})");
-    Write("textout.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
-        "OutputTableName": "no such folder/out.csv", "ErrorTableName": "err.csv", "WriteToTextFiles": 1})");
     struct Case {
         std::string Arguments;
         std::string Line;
@@ -202,8 +201,6 @@ TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
         {"run " + Connect() + Job("offtheend.json"), "names column position 4, but input table My Addresses "
                                                      "has 4 columns. Column positions count from 0: "
                                                      "0 boro, 1 street, 2 num, 3 note."},
-        {"run " + Connect() + Job("mine.json", "textout.json"),
-         "The folder no such folder of the output file"},
         {"run --connect 'Driver=SQLite3;Database=" + job.File("missing.sqlite") + "'" + Job(),
          "the SQLite database file " + job.File("missing.sqlite") + " does not exist"},
         {"describe F9",
@@ -287,6 +284,47 @@ TEST_F(RealUsersTest, AnUnnamedKindCodeIsANoteAndTheJobRuns) {
     const std::string accepted = Count("SELECT COUNT(*) FROM MineOut");
     ASSERT_EQ(RunProgram(Batch("run " + Connect() + Job() + " --replace")).Status, 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM MineOut"), accepted);
+}
+
+// A file the run cannot open because of its folder: check refuses it with the run's first line; run says the
+// open's lines on standard output and ends as an aborted job, with nothing created.
+TEST_F(RealUsersTest, AFileInAFolderThatCannotHoldItIsTheFailedOpenOfTheRun) {
+    std::ofstream(job.File("plain")) << "a plain file\n";
+    Write("missing.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
+        "OutputTableName": "no such folder/out.csv", "ErrorTableName": "err.csv", "WriteToTextFiles": 1})");
+    Write("plain.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
+        "OutputTableName": "plain/out.csv", "ErrorTableName": "err.csv", "WriteToTextFiles": 1})");
+    const struct {
+        const char* Tqo;
+        const char* Check;
+        const char* Run;
+    } cases[] = {
+        {"missing.json",
+         "qeltraq-batch: Could not open output file. The folder no such folder of the output file no such "
+         "folder/out.csv does not exist.\n",
+         "Could not open output file.\n2\nNo such file or directory\n\n"
+         "The batch job was aborted before having completed.\n"},
+        {"plain.json",
+         "qeltraq-batch: Could not open output file. The folder plain of the output file plain/out.csv "
+         "cannot hold it: Not a directory.\n",
+         "Could not open output file.\n24\nNot a directory\n\n"
+         "The batch job was aborted before having completed.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tqo);
+        const std::string in = "cd " + Quote(job.File("")) + " && ";
+        const ProgramResult checked = RunProgram(in + Batch("check " + Connect() + Job("mine.json", c.Tqo)));
+        EXPECT_EQ(checked.Status, 2);
+        EXPECT_EQ(checked.Err, c.Check);
+
+        const ProgramResult run = RunProgram(in + Batch("run " + Connect() + Job("mine.json", c.Tqo)));
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(run.Out.substr(0, std::string(c.Run).size()), c.Run);
+        EXPECT_EQ(run.Out.substr(std::string(c.Run).size()).rfind("Elapsed time is ", 0), 0u) << run.Out;
+        EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 6);
+        EXPECT_FALSE(std::ifstream(job.File("err.csv")).good());
+    }
 }
 
 TEST_F(RealUsersTest, APasswordIsNeverShownAndTheConnectionMayComeFromTheEnvironment) {
