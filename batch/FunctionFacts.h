@@ -43,6 +43,8 @@ struct ListFacts {
     std::string_view OptionSetting = {};
     std::string_view NameSetting = {};
     std::string_view Meaning = {};
+    // The list file's name in its messages: "Could not open F1A extended data file."
+    std::string_view FileKind = "extended data file";
 };
 
 // Two output fields that together place a row: latitude and longitude, or the city's X and Y.
@@ -199,7 +201,7 @@ inline constexpr FunctionFacts FunctionTable[] = {
     {"F2", EngineKind::Function2, "2W", true, 4000, PassRule::FirstCode,
      "intersection of two streets, or a node",
      {ListKind::AuxiliaryNodes, "F2OutputAuxNodes", "F2AuxNodesTable",
-      "four rows per auxiliary node, for every row answered with return code 03"},
+      "four rows per auxiliary node, for every row answered with return code 03", "Auxiliary Node file"},
      Function2Reads, PointLatLong, PointXY},
     {"F3", EngineKind::Function3, "3 ", true, 1500, PassRule::FirstCode,
      "street segment of an on-street between two cross streets",

@@ -632,14 +632,15 @@ int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::os
     try {
         if (kind == JobFileKind::Input) {
             const Configuration configuration = ConfigurationFromJson(json);
-            // A job that no run could take is refused here, where it is written, not when it runs.
-            std::vector<std::string> problems = UnknownKindCodes(configuration);
+            // A job that no run could take is refused here, where it is written, not when it runs. A kind
+            // code the function does not name is no such job (it runs as any other code): it is written,
+            // with a note. Kind names are ours, and an unknown one was refused while reading.
             if (!configuration.FunctionId.Value.empty() &&
                 FindFunction(configuration.FunctionId.Value) == nullptr) {
-                problems.insert(problems.begin(), UnknownFunctionText(configuration.FunctionId.Value));
+                return Report(err, jsonPath + ": " + UnknownFunctionText(configuration.FunctionId.Value));
             }
-            if (!problems.empty()) {
-                return Report(err, jsonPath + ": " + problems.front());
+            for (const std::string& note : UnknownKindCodes(configuration)) {
+                err << "Warning: " << jsonPath << ": " << OneLine(note) << '\n';
             }
             bytes = configuration.SaveBytes();
         } else {

@@ -147,8 +147,10 @@ bool ReportCheck(const JobCheck& check, std::ostream& err) {
     for (const std::string& warning : check.Warnings) {
         err << "Warning: " << warning << "\n";
     }
-    if (!check.CanRun()) {
-        err << Program << check.Problems.front() << "\n";
+    // What the run reports itself (a text file it cannot open) is left to the run, which says it in the
+    // job's own words.
+    if (const Problem* problem = check.Blocking()) {
+        err << Program << *problem << "\n";
         return false;
     }
     return true;

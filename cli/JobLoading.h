@@ -38,7 +38,8 @@ struct OpenedJob {
 bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& connectionString,
              OpenedJob& opened, std::ostream& err);
 
-// Prints the check's warnings and, when the job cannot run, its first problem; true when it can run.
+// Prints the check's warnings and, when the job must not start, its first such problem; true when it may
+// start (the run then reports a text file it cannot open).
 bool ReportCheck(const JobCheck& check, std::ostream& err);
 
 // False after one line on `err` when the job would replace an output, error or list table (or file) that

@@ -54,6 +54,14 @@ void PrintSummary(const JobOutcome& outcome, std::ostream& out) {
     const std::uint32_t accepted = outcome.RowsProcessed - outcome.RowsRejected;
     out << "Match rate: " << Percent(Share(accepted, outcome.RowsProcessed)) << " (" << accepted << " of "
         << outcome.RowsProcessed << " rows accepted)\n";
+    // "N records were processed." gives the count taken before the rows were read; a table that changed in
+    // between (a view over changing rows) was read with another number of rows, and the figures above
+    // count those. Said, so that the two numbers are not taken for the same rows.
+    if (outcome.End == JobEnd::Completed && outcome.RowsCounted != outcome.RowsProcessed) {
+        out << "Rows counted before the run: " << outcome.RowsCounted
+            << "; rows read: " << outcome.RowsProcessed
+            << ". The shares and the match rate are of the rows read.\n";
+    }
 }
 
 nlohmann::ordered_json SummaryJson(const JobOutcome& outcome) {

@@ -10,7 +10,8 @@
 namespace qeltraq::cli {
 
 // "Rows by return code and reason code:", one line per code pair with its count, its share of the rows
-// processed and the engine's text, then the match rate.
+// processed and the engine's text, then the match rate, and, when a completed job read another number of rows
+// than it counted before, both numbers.
 void PrintSummary(const JobOutcome& outcome, std::ostream& out);
 
 nlohmann::ordered_json SummaryJson(const JobOutcome& outcome);

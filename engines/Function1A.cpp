@@ -134,8 +134,10 @@ void Function1A::FillWorkArea1(const Row& row) {
         if (c.BlFullBbl.Value == 1) {
             Put(wa1::IN_BBL, Column(row, c.BlBoroughColumn));
         } else {
+            // An empty borough is a blank before any alternate code is looked at: unlike the street
+            // functions, BL does not first make it a blank value that an alternate code of " " would match.
             const std::string& borough = Column(row, c.BlBoroughColumn);
-            PutChar(wa1::IN_BBL_BoroughCode, BoroughCodeFromValue(borough.empty() ? " " : borough));
+            PutChar(wa1::IN_BBL_BoroughCode, borough.empty() ? ' ' : BoroughCodeFromValue(borough));
             Put(wa1::IN_BBL_TaxBlock, Column(row, c.BlTaxBlockColumn));
             Put(wa1::IN_BBL_TaxLot, Column(row, c.BlTaxLotColumn));
         }

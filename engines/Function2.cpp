@@ -88,7 +88,7 @@ ListDefinition AuxNodeList(const std::string& name, const std::string& functionI
     };
     list.AlertText = "Please specify a filename for the Auxiliary Node list.";
     list.FunctionId = functionId;
-    list.FileKind = "Auxiliary Node file";
+    list.FileKind = FactsOf("F2").List.FileKind;
     return list;
 }
 

@@ -30,7 +30,6 @@ namespace qeltraq {
 // What keeps a job from running, so that a front end picks its way of saying it without reading the text.
 enum class ProblemCode {
     UnknownFunction,
-    UnknownKindCode,
     DatabaseUnreadable,
     MissingInputTable,
     InputColumnsUnlisted,
@@ -46,6 +45,8 @@ enum class ProblemCode {
     ErrorIsInputTable,
     NoListTable,
     SinkConflict,
+    // A text file in a folder that is missing or no folder; the run reports it as the open that fails.
+    UnopenableFile,
     DatabaseRefusesWrites,
 };
 
@@ -62,7 +63,8 @@ struct Problem {
 struct JobCheck {
     // Each with its message; the job cannot run while any is left.
     std::vector<Problem> Problems;
-    // Notes that do not stop the job (output fields of a loaded "Custom" list that were dropped).
+    // Notes that do not stop the job (kind codes the function does not name, output fields of a loaded
+    // "Custom" list that were dropped); never part of the run's own messages.
     std::vector<std::string> Warnings;
     // The output, error and list tables (or files) that exist now and that a run would replace.
     std::vector<std::string> Existing;
@@ -77,6 +79,18 @@ struct JobCheck {
     std::vector<odbc::ColumnInfo> InputColumns;
 
     bool CanRun() const { return Problems.empty(); }
+
+    // The first problem a front end must refuse the job for before its run; null when the run may start.
+    // A text file that cannot be opened is not one: the run itself reports it, in its message list with the
+    // lines of the open that fails, before anything is created or emptied.
+    const Problem* Blocking() const {
+        for (const Problem& problem : Problems) {
+            if (problem.Code != ProblemCode::UnopenableFile) {
+                return &problem;
+            }
+        }
+        return nullptr;
+    }
 };
 
 // One input row as the engine answered it, without anything written.

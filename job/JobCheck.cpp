@@ -115,8 +115,9 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
             {ProblemCode::UnknownFunction, UnknownFunctionText(config_.FunctionId.Value)});
         return check;
     }
-    for (std::string& problem : UnknownKindCodes(config_)) {
-        check.Problems.push_back({ProblemCode::UnknownKindCode, std::move(problem)});
+    // A code the function does not name runs as any other code; the user hears of it, the run goes on.
+    for (std::string& note : UnknownKindCodes(config_)) {
+        check.Warnings.push_back(std::move(note));
     }
     // A file that is no database lists no tables; it says what it is when asked for something.
     odbc::Dialect::Of(connection_).CheckReadable(connection_);
@@ -173,6 +174,10 @@ JobCheck Job::CheckOnDatabase(bool settleFields, const std::string& tqoPath) {
     if (check.Problems.empty()) {
         for (std::string& problem : SinkProblems(connection_, config_, output_, check.ListNames)) {
             check.Problems.push_back({ProblemCode::SinkConflict, std::move(problem)});
+        }
+        if (const std::optional<UnopenableFile> file =
+                FirstUnopenableFile(config_, output_, check.ListNames)) {
+            check.Problems.push_back({ProblemCode::UnopenableFile, file->Problem()});
         }
     }
 

@@ -9,6 +9,7 @@
 #include "odbc/Odbc.h"
 #include "odbc/TableReader.h"
 #include "sinks/TableRecordSink.h"
+#include "sinks/TextFile.h"
 #include "sinks/TextRecordSink.h"
 
 #include <optional>
@@ -123,6 +124,15 @@ void JobRun::Prepare() {
     }
     if (!problems.empty()) {
         run_.Stop(StopReason::Refused);
+    }
+    // A file whose folder cannot hold it fails as its open would, with the same lines, but before any file
+    // is created or emptied.
+    if (const std::optional<UnopenableFile> file =
+            FirstUnopenableFile(run_.Config(), output_, engine_.ListNames())) {
+        run_.AddMessage(file->Failure);
+        run_.AddMessage(OctalCause(file->Cause));
+        run_.AddMessage(CauseText(file->Cause));
+        run_.Stop(StopReason::FileError);
     }
     if (run_.TextMode()) {
         records_ = std::make_unique<TextRecordSink>(run_);

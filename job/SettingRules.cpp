@@ -43,7 +43,7 @@ std::vector<std::string> UnknownKindCodes(const Configuration& config) {
             }
             problems.push_back("The setting " + std::string(name) + " holds " + std::to_string(item.Value) +
                                ", which function " + config.FunctionId.Value + " does not know; it takes " +
-                               allowed + ".");
+                               allowed + ". The run takes it as any code not named there.");
         }
     });
     return problems;

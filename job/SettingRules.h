@@ -12,8 +12,10 @@ namespace qeltraq {
 // "The job's function identifier "F9" is unknown; it is one of F1, F1A, ..."
 std::string UnknownFunctionText(const std::string& functionId);
 
-// One problem per radio setting the function reads whose code the setting does not know (0, no choice, is
-// allowed). Nothing for an unknown function.
+// One note per radio setting the function reads whose code the setting does not name (0, no choice, is
+// not one). Such a job still runs: the engines take every code they do not name as "any other" (a borough
+// kind other than the zip code's is a borough code), so the note only says what the run will do. Nothing for
+// an unknown function.
 std::vector<std::string> UnknownKindCodes(const Configuration& config);
 
 } // namespace qeltraq

@@ -1,5 +1,11 @@
 #include "job/SinkRules.h"
 
+#include "batch/FunctionFacts.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace qeltraq {
@@ -32,7 +38,50 @@ std::filesystem::path Resolved(const std::string& path) {
     return resolved.empty() ? std::filesystem::absolute(path, ignored) : resolved;
 }
 
+// What creating a file in FOLDER fails with because of the folder, as the platform would say it; 0 when
+// the folder is there. A path through a plain file fails with ENOTDIR, a missing one with ENOENT.
+int FolderCause(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
 } // namespace
+
+std::string UnopenableFile::Problem() const {
+    const std::string where = "The folder " + Folder + " of the " + Kind + " " + Path;
+    if (Cause == ENOENT) {
+        return Failure + " " + where + " does not exist.";
+    }
+    return Failure + " " + where + " cannot hold it: " + std::strerror(Cause) + ".";
+}
+
+std::optional<UnopenableFile> FirstUnopenableFile(const Configuration& config,
+                                                  const OutputConfiguration& output,
+                                                  const std::vector<std::string>& lists) {
+    if (output.WriteToTextFiles == 0) {
+        return std::nullopt;
+    }
+    const FunctionFacts* facts = FindFunction(config.FunctionId.Value);
+    const std::string listFailure =
+        "Could not open " + config.FunctionId.Value + " " +
+        std::string(facts != nullptr ? facts->List.FileKind : ListFacts{}.FileKind) + ".";
+    for (const Sink& sink : Sinks(output, lists, true)) {
+        const std::filesystem::path folder = std::filesystem::path(sink.Name).parent_path();
+        if (sink.Name.empty() || folder.empty()) {
+            continue;
+        }
+        if (const int cause = FolderCause(folder); cause != 0) {
+            const std::string failure = sink.Kind == "output file"  ? "Could not open output file."
+                                        : sink.Kind == "error file" ? "Could not open error file."
+                                                                    : listFailure;
+            return UnopenableFile{failure, sink.Kind, sink.Name, folder.string(), cause};
+        }
+    }
+    return std::nullopt;
+}
 
 std::vector<std::string> SinkProblems(const odbc::Connection& connection, const Configuration& config,
                                       const OutputConfiguration& output,
@@ -58,14 +107,6 @@ std::vector<std::string> SinkProblems(const odbc::Connection& connection, const 
         }
     }
     if (files) {
-        for (const Sink& sink : sinks) {
-            const std::filesystem::path folder = std::filesystem::path(sink.Name).parent_path();
-            std::error_code ignored;
-            if (!sink.Name.empty() && !folder.empty() && !std::filesystem::is_directory(folder, ignored)) {
-                problems.push_back("The folder " + folder.string() + " of the " + sink.Kind + " " +
-                                   sink.Name + " does not exist.");
-            }
-        }
         return problems;
     }
     const std::string& input = config.InputTableName.Value;

@@ -7,6 +7,7 @@
 #include "config/OutputConfiguration.h"
 #include "odbc/Odbc.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,24 @@ namespace qeltraq {
 std::vector<std::string> SinkProblems(const odbc::Connection& connection, const Configuration& config,
                                       const OutputConfiguration& output,
                                       const std::vector<std::string>& lists);
+
+// A text file whose folder cannot hold it: its open is bound to fail. The run says so with the lines of the
+// open that fails, before any file is created or emptied, and the check with the same first line.
+struct UnopenableFile {
+    std::string Failure; // "Could not open output file.", "Could not open error file.", ...
+    std::string Kind;    // "output file", "error file", "list file"
+    std::string Path;
+    std::string Folder;
+    int Cause = 0; // what the open would fail with: ENOENT, ENOTDIR, ...
+
+    // The check's line: the run's first line, then which folder and why.
+    std::string Problem() const;
+};
+
+// The first of the job's text files (output, error, then the lists) whose folder is missing or no folder;
+// nothing in table mode.
+std::optional<UnopenableFile> FirstUnopenableFile(const Configuration& config,
+                                                  const OutputConfiguration& output,
+                                                  const std::vector<std::string>& lists);
 
 } // namespace qeltraq

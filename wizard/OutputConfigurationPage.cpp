@@ -436,8 +436,9 @@ int OutputConfigurationPage::OnWizardNext() {
     }
     // The job's own check: the same rules, in the same order, as qeltraq-batch applies before a run.
     const JobCheck check = job->Check();
-    if (!check.CanRun()) {
-        ShowProblem(check.Problems.front());
+    // A text file that cannot be opened is left to the run, which reports it in its messages.
+    if (const Problem* problem = check.Blocking()) {
+        ShowProblem(*problem);
         return StayHere;
     }
     const OutputConfiguration& output = App().Output();

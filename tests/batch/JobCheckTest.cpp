@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace qeltraq::test {
@@ -81,6 +82,34 @@ TEST_F(JobCheckTest, AnUnknownFunctionListsTheFifteen) {
               "F1E, F1N, F2, F3, F3C, F3S, FBL, FBN, FD, FDG, FDN, FAP.");
 }
 
+// The run takes a code the function does not name as any other code; the check only says so.
+TEST_F(JobCheckTest, AKindCodeTheFunctionDoesNotNameIsANoteNotAProblem) {
+    struct Case {
+        const char* FunctionId;
+        IntSetting Configuration::*Setting;
+        const char* Note;
+    };
+    const Case cases[] = {
+        {"F1A", &Configuration::F1aBoroughKind,
+         "The setting F1aBoroughKind holds 1202, which function F1A does not know; it takes borough_code = "
+         "1197, zip_code = 1201. The run takes it as any code not named there."},
+        {"F1E", &Configuration::F1BoroughKind,
+         "The setting F1BoroughKind holds 1202, which function F1E does not know; it takes borough_code = "
+         "1175, zip_code = 1176. The run takes it as any code not named there."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.FunctionId);
+        Configuration saved = config;
+        config.FunctionId = {c.FunctionId, 1};
+        config.*c.Setting = {1202, 1};
+        const JobCheck check = Check();
+        EXPECT_THAT(check.Problems, IsEmpty());
+        EXPECT_TRUE(check.CanRun());
+        EXPECT_THAT(check.Warnings, ElementsAre(c.Note));
+        config = saved;
+    }
+}
+
 TEST_F(JobCheckTest, ExistingTablesAreNamedAndFlaggedForReplacement) {
     connection.Execute("CREATE TABLE Out (A INTEGER)");
     connection.Execute("CREATE TABLE Err (A INTEGER)");
@@ -121,6 +150,54 @@ TEST_F(JobCheckTest, TheOutputPageChecksComeInItsOrderWithItsTexts) {
         EXPECT_EQ(check.Problems[0], c.Problem);
         // The code is what a front end picks its dialog by.
         EXPECT_EQ(check.Problems[0].Code, c.Code);
+    }
+}
+
+// A text file that cannot be opened is a problem of the check in the words of the run's first line, but not
+// one that keeps the run from starting: the run reports it with the open's own lines.
+TEST_F(JobCheckTest, ATextFileThatCannotBeOpenedIsSaidWithTheRunsFirstLine) {
+    std::ofstream(dir.File("plain")) << "a plain file\n";
+    struct Case {
+        const char* FunctionId;
+        const char* Output;
+        const char* Error;
+        const char* List;
+        std::string Problem;
+    };
+    const std::string missing = dir.File("missing");
+    const std::string plain = dir.File("plain");
+    const Case cases[] = {
+        {"F1E", "missing/out.txt", "err.txt", "",
+         "Could not open output file. The folder " + missing + " of the output file " + missing +
+             "/out.txt does not exist."},
+        {"F1E", "out.txt", "plain/err.txt", "",
+         "Could not open error file. The folder " + plain + " of the error file " + plain +
+             "/err.txt cannot hold it: Not a directory."},
+        {"F1A", "out.txt", "err.txt", "missing/list.txt",
+         "Could not open F1A extended data file. The folder " + missing + " of the list file " + missing +
+             "/list.txt does not exist."},
+        {"F2", "out.txt", "err.txt", "plain/list.txt",
+         "Could not open F2 Auxiliary Node file. The folder " + plain + " of the list file " + plain +
+             "/list.txt cannot hold it: Not a directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Problem);
+        Configuration saved = config;
+        config.FunctionId = {c.FunctionId, 1};
+        config.OutputCompleteList = {1, 1};
+        config.ExtendedListTable = {dir.File(c.List), 1};
+        config.F2OutputAuxNodes = {1, 1};
+        config.F2AuxNodesTable = {dir.File(c.List), 1};
+        output.WriteToTextFiles = 1;
+        output.OutputTableName = dir.File(c.Output);
+        output.ErrorTableName = dir.File(c.Error);
+        const JobCheck check = Check();
+        ASSERT_EQ(check.Problems.size(), 1u) << ::testing::PrintToString(check.Problems);
+        EXPECT_EQ(check.Problems[0], c.Problem);
+        EXPECT_EQ(check.Problems[0].Code, ProblemCode::UnopenableFile);
+        EXPECT_FALSE(check.CanRun());
+        EXPECT_EQ(check.Blocking(), nullptr);
+        config = saved;
     }
 }
 

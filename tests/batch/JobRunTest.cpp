@@ -248,6 +248,49 @@ TEST_F(JobRunTest, OutputAndErrorOnOneFileAreRefusedBeforeEitherIsOpened) {
                                                 " are one and the same; each needs its own file.");
 }
 
+// A file whose folder is missing, or is a plain file, fails as its open would, with the open's lines and
+// cause, before either file is created or emptied.
+TEST_F(JobRunTest, AFileInAFolderThatCannotHoldItFailsAsItsOpenBeforeAnythingIsCreated) {
+    AddRows(2);
+    std::ofstream(dir.File("plain")) << "a plain file\n";
+    struct Case {
+        const char* Output;
+        const char* Error;
+        std::vector<std::string> Lines;
+    };
+    const Case cases[] = {
+        {"missing/out.csv", "err.csv", {"Could not open output file.", "2", "No such file or directory"}},
+        {"plain/out.csv", "err.csv", {"Could not open output file.", "24", "Not a directory"}},
+        {"out.csv", "plain/deeper/err.csv", {"Could not open error file.", "24", "Not a directory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Output + std::string(" ") + c.Error);
+        UseTextFiles();
+        job.output.OutputTableName = dir.File(c.Output);
+        job.output.ErrorTableName = dir.File(c.Error);
+        job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+        std::filesystem::remove(dir.File("out.csv"));
+        {
+            std::ofstream old(dir.File("err.csv"), std::ios::binary);
+            old << "old\n";
+        }
+
+        EXPECT_FALSE(job.Run());
+
+        std::vector<std::string> expected = c.Lines;
+        expected.insert(expected.end(), {"", "The batch job was aborted before having completed."});
+        const auto& m = job.monitor.Messages;
+        ASSERT_EQ(m.size(), expected.size() + 1) << ::testing::PrintToString(m);
+        EXPECT_EQ(std::vector<std::string>(m.begin(), m.end() - 1), expected);
+        EXPECT_THAT(m.back(), StartsWith("Elapsed time is "));
+        ASSERT_TRUE(job.monitor.Outcome.has_value());
+        EXPECT_EQ(job.monitor.Outcome->Reason, StopReason::FileError);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.csv")));
+        EXPECT_EQ(ReadFile(dir.File("err.csv")), "old\n");
+        EXPECT_EQ(TheScript().Calls, 0);
+    }
+}
+
 TEST_F(JobRunTest, EmptyInputTableEndsTheJob) {
     UseTextFiles();
     EXPECT_FALSE(job.Run());

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -190,8 +191,6 @@ TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
         "F1StreetColumn": {"value": 4, "isSet": 1}}})");
     Write("wa1.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
         "OutputTableName": "MineOut", "ErrorTableName": "MineErr"})");
-    Write("textout.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
-        "OutputTableName": "no such folder/out.csv", "ErrorTableName": "err.csv", "WriteToTextFiles": 1})");
     struct Case {
         std::string Arguments;
         std::string Line;
@@ -202,8 +201,6 @@ TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
         {"run " + Connect() + Job("offtheend.json"), "names column position 4, but input table My Addresses "
                                                      "has 4 columns. Column positions count from 0: "
                                                      "0 boro, 1 street, 2 num, 3 note."},
-        {"run " + Connect() + Job("mine.json", "textout.json"),
-         "The folder no such folder of the output file"},
         {"run --connect 'Driver=SQLite3;Database=" + job.File("missing.sqlite") + "'" + Job(),
          "the SQLite database file " + job.File("missing.sqlite") + " does not exist"},
         {"describe F9",
@@ -220,9 +217,9 @@ TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
     EXPECT_FALSE(std::ifstream(job.File("missing.sqlite")).good());
 }
 
-TEST_F(RealUsersTest, MakeRefusesCodesAndFunctionsNoRunCouldTake) {
-    Write("badkind.json", R"({"format": "TQI", "settings": {"FunctionId": {"value": "F1E", "isSet": 1},
-        "F1BoroughKind": {"value": 1202, "isSet": 1}}})");
+TEST_F(RealUsersTest, MakeRefusesFunctionsAndKindNamesNoRunCouldTake) {
+    Write("badname.json", R"({"format": "TQI", "settings": {"FunctionId": {"value": "F1E", "isSet": 1},
+        "F1BoroughKind": {"value": "zip", "isSet": 1}}})");
     Write("badfunction.json",
           R"({"format": "TQI", "settings": {"FunctionId": {"value": "F9", "isSet": 1}}})");
     std::string deep;
@@ -234,8 +231,8 @@ TEST_F(RealUsersTest, MakeRefusesCodesAndFunctionsNoRunCouldTake) {
         const char* File;
         const char* Line;
     } cases[] = {
-        {"badkind.json", "The setting F1BoroughKind holds 1202, which function F1E does not know; it takes "
-                         "borough_code = 1175, zip_code = 1176."},
+        {"badname.json",
+         "unknown kind \"zip\" (expected a number or one of borough_code (1175), zip_code (1176))"},
         {"badfunction.json", "unknown; it is one of F1, F1A,"},
         {"deep.json", "nested deeper than 64 levels"},
     };
@@ -246,6 +243,87 @@ TEST_F(RealUsersTest, MakeRefusesCodesAndFunctionsNoRunCouldTake) {
         EXPECT_EQ(result.Status, 2);
         EXPECT_THAT(result.Err, HasSubstr(c.Line));
         EXPECT_FALSE(std::ifstream(job.File("made.TQI")).good());
+    }
+}
+
+// A code the function does not name is a job the run takes (as any other code): make writes it with a note,
+// check and run say the note on standard error, and the run's own messages never carry it.
+TEST_F(RealUsersTest, AnUnnamedKindCodeIsANoteAndTheJobRuns) {
+    Write("oddkind.json", R"({"format": "TQI", "settings": {
+        "InputTableName": {"value": "My Addresses", "isSet": 1},
+        "FunctionId": {"value": "F1E", "isSet": 1},
+        "F1HouseNumberKind": {"value": "address_number", "isSet": 1},
+        "F1HouseNumberColumn": {"column": "num"},
+        "F1StreetKind": {"value": "street_name", "isSet": 1},
+        "F1StreetColumn": {"column": "street"},
+        "F1BoroughColumn": {"column": "boro"},
+        "F1BoroughKind": {"value": 1202, "isSet": 1}}})");
+    const std::string note =
+        "Warning: The setting F1BoroughKind holds 1202, which function F1E does not know; "
+        "it takes borough_code = 1175, zip_code = 1176. The run takes it as any code not "
+        "named there.\n";
+
+    // make takes column positions, not names.
+    Write("oddkind-made.json", R"({"format": "TQI", "settings": {"FunctionId": {"value": "F1E", "isSet": 1},
+        "F1BoroughKind": {"value": 1202, "isSet": 1}}})");
+    const ProgramResult made =
+        RunProgram(Batch("make " + Quote(job.File("oddkind-made.json")) + " " + Quote(job.File("odd.TQI"))));
+    EXPECT_EQ(made.Status, 0) << made.Err;
+    EXPECT_EQ(made.Err, "Warning: " + job.File("oddkind-made.json") + ": " + note.substr(9));
+    EXPECT_TRUE(std::ifstream(job.File("odd.TQI")).good());
+
+    const ProgramResult checked = RunProgram(Batch("check " + Connect() + Job("oddkind.json")));
+    EXPECT_EQ(checked.Status, 0) << checked.Err;
+    EXPECT_EQ(checked.Err, note);
+
+    const ProgramResult run = RunProgram(Batch("run " + Connect() + Job("oddkind.json")));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err.substr(0, note.size()), note);
+    EXPECT_THAT(run.Out, AllOf(HasSubstr("Job complete!"), Not(HasSubstr("F1BoroughKind"))));
+    // Taken as a borough code, as borough_code itself is: the same rows pass.
+    const std::string accepted = Count("SELECT COUNT(*) FROM MineOut");
+    ASSERT_EQ(RunProgram(Batch("run " + Connect() + Job() + " --replace")).Status, 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM MineOut"), accepted);
+}
+
+// A file the run cannot open because of its folder: check refuses it with the run's first line; run says the
+// open's lines on standard output and ends as an aborted job, with nothing created.
+TEST_F(RealUsersTest, AFileInAFolderThatCannotHoldItIsTheFailedOpenOfTheRun) {
+    std::ofstream(job.File("plain")) << "a plain file\n";
+    Write("missing.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
+        "OutputTableName": "no such folder/out.csv", "ErrorTableName": "err.csv", "WriteToTextFiles": 1})");
+    Write("plain.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "OutputType": 4,
+        "OutputTableName": "plain/out.csv", "ErrorTableName": "err.csv", "WriteToTextFiles": 1})");
+    const struct {
+        const char* Tqo;
+        const char* Check;
+        const char* Run;
+    } cases[] = {
+        {"missing.json",
+         "qeltraq-batch: Could not open output file. The folder no such folder of the output file no such "
+         "folder/out.csv does not exist.\n",
+         "Could not open output file.\n2\nNo such file or directory\n\n"
+         "The batch job was aborted before having completed.\n"},
+        {"plain.json",
+         "qeltraq-batch: Could not open output file. The folder plain of the output file plain/out.csv "
+         "cannot hold it: Not a directory.\n",
+         "Could not open output file.\n24\nNot a directory\n\n"
+         "The batch job was aborted before having completed.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tqo);
+        const std::string in = "cd " + Quote(job.File("")) + " && ";
+        const ProgramResult checked = RunProgram(in + Batch("check " + Connect() + Job("mine.json", c.Tqo)));
+        EXPECT_EQ(checked.Status, 2);
+        EXPECT_EQ(checked.Err, c.Check);
+
+        const ProgramResult run = RunProgram(in + Batch("run " + Connect() + Job("mine.json", c.Tqo)));
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(run.Out.substr(0, std::string(c.Run).size()), c.Run);
+        EXPECT_EQ(run.Out.substr(std::string(c.Run).size()).rfind("Elapsed time is ", 0), 0u) << run.Out;
+        EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 6);
+        EXPECT_FALSE(std::ifstream(job.File("err.csv")).good());
     }
 }
 

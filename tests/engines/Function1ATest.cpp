@@ -127,6 +127,23 @@ const RequestCase RequestCases[] = {
     {"EmptyBoroughIsBlank",
      [](Configuration& c) { c.F1aBoroughColumn.Value = 10; },
      {{0, "1A"}, {2, "120"}, {67, "MAIN STREET"}, {212, "P"}}},
+    // 1A makes an empty borough a single blank first, and that blank is a value like any other.
+    {"EmptyBoroughIsABlankThatAnAlternateCodeMatches",
+     [](Configuration& c) {
+         c.F1aBoroughColumn.Value = 10;
+         c.AlternateBoroughCodes = 1;
+         c.AlternateBoroughCode5 = " ";
+     },
+     {{0, "1A"}, {2, "120"}, {56, "5"}, {67, "MAIN STREET"}, {212, "P"}}},
+    // Kinds the function does not name take the branch for any other kind: no house number, a street code,
+    // a borough code.
+    {"UnnamedKindsTakeTheOtherBranch",
+     [](Configuration& c) {
+         c.F1aHouseNumberKind.Value = 1204;
+         c.F1aStreetKind.Value = 1210;
+         c.F1aBoroughKind.Value = 1202;
+     },
+     {{0, "1A"}, {56, "M"}, {57, "MAIN STREE"}, {212, "P"}}},
     {"EveryOption",
      [](Configuration& c) {
          c.CompactStreetNames.Value = 1;
@@ -174,6 +191,14 @@ const RequestCase RequestCases[] = {
      [](Configuration& c) {
          c.FunctionId.Value = "FBL";
          c.BlBoroughColumn.Value = 10;
+     },
+     {{0, "BL"}, {186, "00123"}, {191, "0045"}, {212, "P"}}},
+    {"BblPartsEmptyBoroughIsBlankBeforeAnyAlternateCode",
+     [](Configuration& c) {
+         c.FunctionId.Value = "FBL";
+         c.BlBoroughColumn.Value = 10;
+         c.AlternateBoroughCodes = 1;
+         c.AlternateBoroughCode5 = " ";
      },
      {{0, "BL"}, {186, "00123"}, {191, "0045"}, {212, "P"}}},
     {"BinWithUnit",

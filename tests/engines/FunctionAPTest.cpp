@@ -90,6 +90,14 @@ const RequestCase RequestCases[] = {
     {"EmptyBoroughIsBlank",
      [](Configuration& c) { c.ApBoroughColumn.Value = 5; },
      {{0, "AP"}, {2, "120"}, {67, "MAIN STREET"}, {212, "P"}}},
+    // The codes of function 1A's page are none of AP's: no house number, a street code, a borough code.
+    {"CodesOfAnotherFunctionTakeTheOtherBranch",
+     [](Configuration& c) {
+         c.ApHouseNumberKind.Value = 1081;
+         c.ApStreetKind.Value = 1088;
+         c.ApBoroughKind.Value = 1201;
+     },
+     {{0, "AP"}, {56, "M"}, {57, "MAIN STREE"}, {212, "P"}}},
     {"OptionsAndModeSwitch",
      [](Configuration& c) {
          c.CompactStreetNames.Value = 1;
