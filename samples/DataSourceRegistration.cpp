@@ -59,7 +59,7 @@ std::string DefaultSampleFile() {
 bool RegisterSampleDataSource(const std::string& file, std::string& error) {
     const std::string database = std::filesystem::absolute(file).lexically_normal().string();
     // The same keys as scripts/register-sample-dsn: WAL lets a job read its rows on a second connection
-    // while it writes (README, "How rows reach the database").
+    // while it writes (docs/architecture.md, "How rows reach the database").
     const std::array<std::pair<const char*, std::string>, 4> keys{{{"Description", "Qeltraq sample database"},
                                                                    {"Database", database},
                                                                    {"JournalMode", "WAL"},
