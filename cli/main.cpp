@@ -1,8 +1,9 @@
 // qeltraq-batch: the headless front end. Each subcommand parses its own options here and hands over to one
 // function in its own unit (show and make: cli/JobFileJson.h).
 //
-// To add a subcommand: declare its options below (a few lines), and add one line to the dispatch at the
-// end of main. Exit status: 0 success, 2 usage errors and anything that stops a command from starting.
+// To add a subcommand: declare its options below (a few lines), add one line to the dispatch at the end of
+// main, and describe it in share/man/qeltraq-batch.1 and share/bash-completion/qeltraq-batch. Exit status:
+// 0 success, 2 usage errors and anything that stops a command from starting.
 
 #include "cli/CheckCommand.h"
 #include "cli/Connect.h"
@@ -11,17 +12,52 @@
 #include "cli/JobFileJson.h"
 #include "cli/RerunCommand.h"
 #include "cli/RunCommand.h"
+#include "qeltraq/Version.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<CLI::App*> Subcommands(CLI::App& app) {
+    return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
+CLI::App* FindSubcommand(CLI::App& app, const std::string& name) {
+    const std::vector<CLI::App*> all = Subcommands(app);
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const CLI::App* s) { return s->get_name() == name; });
+    return found == all.end() ? nullptr : *found;
+}
+
+// "show, make, ..." in the order of --help, so that a mistyped name is answered with the right ones.
+std::string SubcommandList(CLI::App& app) {
+    std::string list;
+    for (const CLI::App* s : Subcommands(app)) {
+        list += (list.empty() ? "" : ", ") + s->get_name();
+    }
+    return list;
+}
+
+int UnknownSubcommand(CLI::App& app, const std::string& name) {
+    std::cerr << "qeltraq-batch: unknown subcommand '" << name
+              << "'; the subcommands are: " << SubcommandList(app) << " (see qeltraq-batch help)\n";
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Qeltraq Corvel Edition: runs saved geocoding jobs and shows or makes job files as JSON.",
                  "qeltraq-batch"};
     app.require_subcommand(1);
+    // The engine library exports only its one call and says no version of its own, so this is the program's.
+    app.set_version_flag("--version", std::string("qeltraq-batch ") + qeltraq::Version);
 
     // show FILE.TQI|FILE.TQO
     std::string showPath;
@@ -120,15 +156,45 @@ int main(int argc, char** argv) {
                               "the point layer (default: the output table's name)");
     exportCommand->add_flag("--replace", exportOptions.Replace, "replace existing files or tables");
 
+    // help [SUBCOMMAND]
+    std::string helpTopic;
+    CLI::App* help = app.add_subcommand("help", "Print the usage of qeltraq-batch, or of one subcommand.");
+    help->add_option("SUBCOMMAND", helpTopic, "the subcommand whose options to print");
+
+    // CLI11 would take a first word that names no subcommand for a stray argument and only say that a
+    // subcommand is required; name it instead. Options come only after the subcommand, so it is argv[1].
+    if (argc > 1 && argv[1][0] != '-' && FindSubcommand(app, argv[1]) == nullptr) {
+        return UnknownSubcommand(app, argv[1]);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "qeltraq-batch: " << e.what() << " (see qeltraq-batch --help)\n";
+        std::cerr << "qeltraq-batch: " << e.what();
+        if (app.get_subcommands().empty()) {
+            std::cerr << "; the subcommands are: " << SubcommandList(app);
+        }
+        std::cerr << " (see qeltraq-batch help)\n";
         return 2;
+    }
+
+    if (*help) {
+        if (helpTopic.empty()) {
+            // The whole program's usage, not the help subcommand's own, which app.help() would delegate to.
+            std::cout << app.get_formatter()->make_help(&app, "qeltraq-batch", CLI::AppFormatMode::Normal);
+            return 0;
+        }
+        const CLI::App* topic = FindSubcommand(app, helpTopic);
+        if (topic == nullptr) {
+            return UnknownSubcommand(app, helpTopic);
+        }
+        std::cout << topic->help("qeltraq-batch");
+        return 0;
     }
 
     if (*show) {

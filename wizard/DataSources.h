@@ -9,7 +9,8 @@
 
 namespace qeltraq::wizard {
 
-// The name of the sample database's data source (scripts/register-sample-dsn).
+// The name of the sample database's data source (qeltraq-make-sample --register,
+// scripts/register-sample-dsn).
 inline constexpr const char* SampleDataSource = "QeltraqSample";
 
 // The user's data sources, then the system's (SQLDataSources), each in the driver manager's order, with

@@ -1,6 +1,7 @@
 // qeltraq: the wizard. Shows the welcome box, asks for a database (or takes --connect), then runs the wizard.
-//   qeltraq [--connect CONN] [--screenshots DIR --tqi FILE.TQI --tqo FILE.TQO]
+//   qeltraq [--connect CONN] [--screenshots DIR --tqi FILE.TQI --tqo FILE.TQO] | --version | --help
 
+#include "qeltraq/Version.h"
 #include "wizard/Application.h"
 #include "wizard/QtDialogs.h"
 #include "wizard/Screenshots.h"
@@ -18,7 +19,9 @@ namespace {
 const char* const Usage =
     "usage: qeltraq [--connect CONN] [--screenshots DIR --tqi FILE.TQI --tqo FILE.TQO]\n"
     "  --connect CONN     open this ODBC connection string (or data source name) instead of asking\n"
-    "  --screenshots DIR  walk the pages with the given job files and save one PNG per page into DIR\n";
+    "  --screenshots DIR  walk the pages with the given job files and save one PNG per page into DIR\n"
+    "  --version          print the version and exit\n"
+    "  --help             print this and exit\n";
 
 bool HasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -51,6 +54,10 @@ int main(int argc, char** argv) {
             value(shots.Tqo);
         } else if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
+            return 0;
+        } else if (arg == "--version") {
+            // Before the display check, so that it answers on a server too.
+            std::cout << "qeltraq " << qeltraq::Version << "\n";
             return 0;
         } else {
             std::cerr << "qeltraq: unknown argument " << arg << "\n" << Usage;

@@ -1,9 +1,10 @@
 // qeltraq-batch show and make, run as a program: round trips of job files through JSON, and the one-line
-// errors with exit status 2.
+// errors with exit status 2; help, --version, and the manual page and completion that describe the options.
 
 #include "cli/JobFileJson.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
+#include "qeltraq/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +288,90 @@ TEST_F(JobFileCommands, UsageErrorsExitWith2) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("show"), std::string::npos);
     EXPECT_NE(help.Out.find("make"), std::string::npos);
+}
+
+TEST_F(JobFileCommands, HelpVersionAndUnknownSubcommandsAnswerWithTheirOwnUsage) {
+    const std::string subcommands =
+        "show, make, run, functions, describe, check, rerun, import, export, help";
+    struct Case {
+        std::vector<std::string> Args;
+        int Status;
+        std::string OutStart; // what standard output begins with ("" when it must be empty)
+        std::string OutHolds;
+        std::string ErrHolds; // "" when standard error must be empty
+    };
+    const std::vector<Case> cases = {
+        {{"--version"}, 0, std::string("qeltraq-batch ") + Version + "\n", "", ""},
+        {{"help"}, 0, "Qeltraq Corvel Edition", "rerun", ""},
+        {{"help", "run"}, 0, "Run a saved job", "Usage: qeltraq-batch run", ""},
+        {{"run", "--help"}, 0, "Run a saved job", "--csv-header", ""},
+        {{"help", "export"}, 0, "Write a finished job's results", "--layer", ""},
+        {{"help", "frobnicate"},
+         2,
+         "",
+         "",
+         "unknown subcommand 'frobnicate'; the subcommands are: " + subcommands},
+        {{"frobnicate", "--tqi", "a.TQI"},
+         2,
+         "",
+         "",
+         "unknown subcommand 'frobnicate'; the subcommands are: " + subcommands},
+        {{}, 2, "", "", "the subcommands are: " + subcommands},
+    };
+    for (const Case& c : cases) {
+        std::string args;
+        for (const std::string& a : c.Args) {
+            args += a + " ";
+        }
+        SCOPED_TRACE(args);
+        const Result r = Run(c.Args);
+        EXPECT_EQ(r.Status, c.Status) << r.Err;
+        if (c.OutStart.empty()) {
+            EXPECT_EQ(r.Out, "");
+        } else {
+            EXPECT_EQ(r.Out.rfind(c.OutStart, 0), 0u) << r.Out;
+        }
+        EXPECT_NE(r.Out.find(c.OutHolds), std::string::npos) << r.Out;
+        if (c.ErrHolds.empty()) {
+            EXPECT_EQ(r.Err, "");
+        } else {
+            EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+            EXPECT_NE(r.Err.find(c.ErrHolds), std::string::npos) << r.Err;
+        }
+    }
+}
+
+// The manual page and the bash completion are written by hand: every subcommand and every option the program
+// takes must be in both, so that a new option cannot go out undocumented.
+TEST_F(JobFileCommands, TheManualPageAndTheCompletionNameEveryOption) {
+    const std::string manual = ReadAll(QELTRAQ_MAN_PAGE);
+    const std::string completion = ReadAll(QELTRAQ_BASH_COMPLETION);
+    ASSERT_FALSE(manual.empty());
+    ASSERT_FALSE(completion.empty());
+    for (const std::string sub :
+         {"show", "make", "run", "functions", "describe", "check", "rerun", "import", "export", "help"}) {
+        SCOPED_TRACE(sub);
+        EXPECT_NE(manual.find("\n.B " + sub), std::string::npos);
+        EXPECT_NE(completion.find(" " + sub), std::string::npos);
+        const Result help = Run({"help", sub});
+        ASSERT_EQ(help.Status, 0) << help.Err;
+        // Every long option in the usage, such as "--connect-file TEXT".
+        for (std::size_t at = help.Out.find("--"); at != std::string::npos;
+             at = help.Out.find("--", at + 2)) {
+            std::size_t end = at + 2;
+            while (end < help.Out.size() &&
+                   (std::isalnum(static_cast<unsigned char>(help.Out[end])) != 0 || help.Out[end] == '-')) {
+                ++end;
+            }
+            const std::string option = help.Out.substr(at, end - at);
+            std::string roff; // "--csv-header" is written "\-\-csv\-header" in roff
+            for (char c : option) {
+                roff += c == '-' ? std::string("\\-") : std::string(1, c);
+            }
+            EXPECT_NE(manual.find(roff), std::string::npos) << option;
+            EXPECT_NE(completion.find(option), std::string::npos) << option;
+        }
+    }
 }
 
 TEST(JobFileKind, FromTheExtensionInAnyCase) {
