@@ -137,15 +137,20 @@ int main(int argc, char** argv) {
     CLI::App* import = app.add_subcommand("import", "Load a CSV file into a new table (text columns).");
     import->add_option("FILE", importOptions.File, "the CSV file (',', ';' or tab, header line first)")
         ->required();
-    import->add_option("--connect", importOptions.Connect, "ODBC connection string, or a data source name")
-        ->required();
+    import->add_option(
+        "--connect", importOptions.Connect,
+        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
+    import->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
     import->add_option("--table", importOptions.Table, "the table to create (default: the file's base name)");
     import->add_flag("--replace", importOptions.Replace, "replace an existing table of that name");
 
     // export (--connect CONN | --input-csv FILE.csv) --tqi JOB.TQI --tqo JOB.TQO --to DEST [--layer NAME]
     qeltraq::cli::ExportOptions exportOptions;
     CLI::App* exportCommand = app.add_subcommand("export", "Write a finished job's results as GIS layers.");
-    exportCommand->add_option("--connect", exportOptions.Connect, "the job's database");
+    exportCommand->add_option("--connect", exportOptions.Connect,
+                              "the job's database (or use --connect-file, or QELTRAQ_CONNECT)");
+    exportCommand->add_option("--connect-file", connectFile,
+                              "a file whose first line is the connection string");
     exportCommand->add_option("--input-csv", exportOptions.InputCsv,
                               "the CSV file of a job run with --input-csv");
     exportCommand->add_option("--tqi", exportOptions.Tqi, "the input configuration (.TQI)")->required();
@@ -203,10 +208,22 @@ int main(int argc, char** argv) {
     if (*make) {
         return qeltraq::jobjson::MakeJobFile(makeJson, makeOut, std::cerr);
     }
+    // Every command that connects takes --connect, then --connect-file, then QELTRAQ_CONNECT.
     if (*import) {
+        if (!qeltraq::cli::ConnectionStringFrom(importOptions.Connect, connectFile, importOptions.Connect,
+                                                std::cerr)) {
+            return 2;
+        }
         return qeltraq::cli::ImportCommand(importOptions, std::cout, std::cerr);
     }
     if (*exportCommand) {
+        // A job run from a CSV file has a database of its own unless one is named, as with run.
+        const bool named = !exportOptions.Connect.empty() || !connectFile.empty();
+        if ((exportOptions.InputCsv.empty() || named) &&
+            !qeltraq::cli::ConnectionStringFrom(exportOptions.Connect, connectFile, exportOptions.Connect,
+                                                std::cerr)) {
+            return 2;
+        }
         return qeltraq::cli::ExportCommand(exportOptions, std::cout, std::cerr);
     }
     if (*rerun) {

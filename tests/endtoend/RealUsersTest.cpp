@@ -183,6 +183,24 @@ TEST_F(RealUsersTest, AReadThatFailsMidTableIsAnAbortedJob) {
               written);
 }
 
+// Every command that connects takes the connection the same ways: import as run does.
+TEST_F(RealUsersTest, ImportTakesTheConnectionFromAFileOrTheEnvironment) {
+    Write("few.csv", "house,street\n1,MAIN STREET\n2,SECOND AVENUE\n");
+    Write("conn.txt", job.ConnectionString() + "\n");
+    const std::string file = Quote(job.File("few.csv"));
+    const ProgramResult byFile = RunProgram(
+        Batch("import " + file + " --table FromFile --connect-file " + Quote(job.File("conn.txt"))));
+    EXPECT_EQ(byFile.Status, 0) << byFile.Out << byFile.Err;
+    const ProgramResult byEnvironment = RunProgram("QELTRAQ_CONNECT=" + Quote(job.ConnectionString()) + " " +
+                                                   Batch("import " + file + " --table FromEnvironment"));
+    EXPECT_EQ(byEnvironment.Status, 0) << byEnvironment.Out << byEnvironment.Err;
+    EXPECT_EQ(Count("SELECT (SELECT COUNT(*) FROM FromFile) + (SELECT COUNT(*) FROM FromEnvironment)"), "4");
+    const ProgramResult none = RunProgram("env -u QELTRAQ_CONNECT " + Batch("import " + file));
+    EXPECT_EQ(none.Status, 2);
+    EXPECT_THAT(none.Err,
+                HasSubstr("no connection: give --connect CONN, --connect-file FILE or set QELTRAQ_CONNECT"));
+}
+
 TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
     Write("wrongtable.json", R"({"format": "TQI", "settings": {
         "InputTableName": {"value": "addresses", "isSet": 1}, "FunctionId": {"value": "F1E", "isSet": 1}}})");
