@@ -1,6 +1,7 @@
 #include "cli/GisCommands.h"
 
 #include "cli/Connect.h"
+#include "cli/JobLoading.h"
 #include "gis/CsvImport.h"
 #include "gis/ResultExport.h"
 #include "job/Job.h"
@@ -160,19 +161,20 @@ int ExportCommand(const ExportOptions& given, std::ostream& out, std::ostream& e
         err << Program << "export needs --connect or --input-csv (see qeltraq-batch --help)\n";
         return 2;
     }
+    // The job files as run and check take them: .TQI/.TQO, or their JSON forms, whose names are resolved
+    // against the job's table.
     Configuration config;
-    if (!config.LoadFile(options.Tqi)) {
-        err << Program << "Could not load configuration file " << options.Tqi << ".\n";
-        return 2;
-    }
     OutputConfiguration output;
-    if (!output.LoadFile(options.Tqo)) {
-        err << Program << "Could not load configuration file " << options.Tqo << ".\n";
+    const bool byName = NeedsConnectionToLoad(options.Tqi, options.Tqo);
+    if (!byName && !LoadJobFiles(options.Tqi, options.Tqo, nullptr, config, output, err)) {
         return 2;
     }
     odbc::Environment environment;
     odbc::Connection connection(environment);
     if (!OpenConnection(connection, options.Connect, err)) {
+        return 2;
+    }
+    if (byName && !LoadJobFiles(options.Tqi, options.Tqo, &connection, config, output, err)) {
         return 2;
     }
     FixedPrompter prompter;

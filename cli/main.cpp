@@ -153,8 +153,12 @@ int main(int argc, char** argv) {
                               "a file whose first line is the connection string");
     exportCommand->add_option("--input-csv", exportOptions.InputCsv,
                               "the CSV file of a job run with --input-csv");
-    exportCommand->add_option("--tqi", exportOptions.Tqi, "the input configuration (.TQI)")->required();
-    exportCommand->add_option("--tqo", exportOptions.Tqo, "the output configuration (.TQO)")->required();
+    exportCommand
+        ->add_option("--tqi", exportOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
+        ->required();
+    exportCommand
+        ->add_option("--tqo", exportOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
+        ->required();
     exportCommand->add_option("--to", exportOptions.To, "FILE.gpkg, FILE.geojson, FILE.fgb or PG:CONNECTION")
         ->required();
     exportCommand->add_option("--layer", exportOptions.Layer,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -199,6 +200,20 @@ TEST_F(RealUsersTest, ImportTakesTheConnectionFromAFileOrTheEnvironment) {
     EXPECT_EQ(none.Status, 2);
     EXPECT_THAT(none.Err,
                 HasSubstr("no connection: give --connect CONN, --connect-file FILE or set QELTRAQ_CONNECT"));
+}
+
+// export takes the JSON job that run takes, its names resolved against the job's table.
+TEST_F(RealUsersTest, ExportTakesTheJsonJobThatRunTakes) {
+    Write("map.json",
+          R"({"format": "TQO", "SelectedFields": ["My Addresses_num", "WA1_GRC", "WA2_XCoordinate",
+        "WA2_YCoordinate"], "EnableMaxRejects": 0, "MaxRejects": 0, "OutputTableName": "MapOut",
+        "ErrorTableName": "MapErr", "OutputType": 4, "RejectWarnings": 0, "WriteToTextFiles": 0})");
+    const ProgramResult ran = RunProgram(Batch("run " + Connect() + Job("mine.json", "map.json")));
+    ASSERT_EQ(ran.Status, 0) << ran.Out << ran.Err;
+    const ProgramResult exported = RunProgram(Batch("export " + Connect() + Job("mine.json", "map.json") +
+                                                    " --to " + Quote(job.File("map.geojson"))));
+    EXPECT_EQ(exported.Status, 0) << exported.Out << exported.Err;
+    EXPECT_TRUE(std::filesystem::exists(job.File("map.geojson")));
 }
 
 TEST_F(RealUsersTest, CommonMistakesGetOneClearLine) {
