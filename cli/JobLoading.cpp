@@ -122,8 +122,7 @@ bool OpenJob(const std::string& tqi, const std::string& tqo, const std::string& 
     try {
         odbc::Dialect::Of(opened.Connection).CheckReadable(opened.Connection);
     } catch (const odbc::DatabaseError& error) {
-        err << Program << "The database cannot be read: " << odbc::StateLine(error.First(), false) << " "
-            << odbc::ErrorLine(error.First(), false) << "\n";
+        err << Program << UnreadableDatabaseText(error) << "\n";
         return false;
     }
     if (byName && !LoadJobFiles(tqi, tqo, &opened.Connection, opened.Config, opened.Output, err)) {

@@ -51,7 +51,8 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
     JobOutcome outcome;
     {
         TerminalObserver observer(out, err, showProgress, cancel);
-        outcome = job.Run(observer, cancel);
+        // The check made above is the plan the run carries out.
+        outcome = job.Run(check, observer, cancel);
     }
     PrintSummary(outcome, out);
     if (!options.Summary.empty()) {

@@ -173,6 +173,10 @@ class Job {
     bool csvHeaders_ = false;
 };
 
+// "The database cannot be read: " and the database's state and text: what the job's check and the command
+// line say of a database that cannot answer.
+std::string UnreadableDatabaseText(const odbc::DatabaseError& error);
+
 // "Elapsed time is ..." for a number of seconds.
 std::string ElapsedTimeText(std::int64_t seconds);
 

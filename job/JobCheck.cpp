@@ -95,15 +95,18 @@ void CheckSinkNames(const Configuration& config, const OutputConfiguration& outp
 
 } // namespace
 
+std::string UnreadableDatabaseText(const odbc::DatabaseError& error) {
+    return "The database cannot be read: " + odbc::StateLine(error.First(), false) + " " +
+           odbc::ErrorLine(error.First(), false);
+}
+
 JobCheck Job::Check(bool settleFields, const std::string& tqoPath) {
     try {
         return CheckOnDatabase(settleFields, tqoPath);
     } catch (const odbc::DatabaseError& error) {
         // The database's own words, after its state.
         JobCheck check;
-        check.Problems.push_back({ProblemCode::DatabaseUnreadable,
-                                  "The database cannot be read: " + odbc::StateLine(error.First(), false) +
-                                      " " + odbc::ErrorLine(error.First(), false)});
+        check.Problems.push_back({ProblemCode::DatabaseUnreadable, UnreadableDatabaseText(error)});
         return check;
     }
 }

@@ -49,19 +49,25 @@ std::string JobRun::Elapsed() {
     return ElapsedTimeText(outcome_.ElapsedSeconds);
 }
 
+void JobRun::EndWrites() {
+    if (!writes_) {
+        return;
+    }
+    // Taken first: whatever the commit answers, the group is over and later rows go out at once.
+    const std::unique_ptr<WriteGroup> writes = std::move(writes_);
+    run_.SetWriter(&direct_);
+    writes->End();
+}
+
 void JobRun::CloseFilesAndLists() {
     if (records_) {
         records_->Close();
     }
     // What was written before the job ended stays written. A commit that fails here is not reported: the
     // job is already ending on the failure that stopped it, whose lines are the ones the user needs.
-    if (writes_) {
-        try {
-            writes_->End();
-        } catch (const odbc::DatabaseError&) {
-        }
-        run_.SetWriter(&direct_);
-        writes_.reset();
+    try {
+        EndWrites();
+    } catch (const odbc::DatabaseError&) {
     }
     engine_.CloseLists(run_);
 }
@@ -281,12 +287,8 @@ void JobRun::FinishNormally() {
         run_.Stop(StopReason::FileError);
     }
     try {
-        writes_->End();
-        run_.SetWriter(&direct_);
-        writes_.reset();
+        EndWrites();
     } catch (const odbc::DatabaseError& error) {
-        run_.SetWriter(&direct_);
-        writes_.reset();
         run_.AddMessage("The database did not allow the written records to be committed.");
         run_.AddMessage("Here is the error message that it returned:");
         run_.AddDiagnostic(error.First(), false);

@@ -43,6 +43,9 @@ class JobRun {
     // The lines of a database failure that no step reported itself; the reason the job stops.
     StopReason ReportUnexpected(const odbc::DatabaseError& error);
     void CloseFilesAndLists();
+    // Commits the open write group and writes at once from then on; throws DatabaseError when the commit
+    // fails. Does nothing without a group.
+    void EndWrites();
     std::string Elapsed();
 
     RunContext& run_;

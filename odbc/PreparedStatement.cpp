@@ -13,6 +13,8 @@ namespace {
 struct Precision {
     SQLULEN ColumnSize;
     SQLSMALLINT DecimalDigits;
+    // The size is the value's length (character and binary data), not a property of its kind.
+    bool ByLength = false;
 };
 
 // Digits after the decimal point of a number written as text.
@@ -57,7 +59,7 @@ Precision PrecisionFor(const Parameter& param) {
     case SQL_TYPE_TIMESTAMP:
         return {26, 6};
     default:
-        return {std::max<SQLULEN>(param.Text.size(), 1), 0};
+        return {std::max<SQLULEN>(param.Text.size(), 1), 0, true};
     }
 }
 
@@ -172,12 +174,9 @@ void PreparedStatement::Run(std::span<const Parameter> params, bool keepRows) {
         std::memcpy(bound.Buffer.data(), param.IsNull ? "" : param.Text.data(), size);
         bound.Buffer[size] = '\0';
         bound.Indicator = param.IsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(size);
-        // Character data is announced with the buffer's room, so that a longer value within it needs no
-        // new binding; other kinds with their own precision.
-        const SQLULEN columnSize =
-            cType == SQL_C_CHAR && precision.ColumnSize == std::max<SQLULEN>(param.Text.size(), 1)
-                ? bound.Buffer.size() - 1
-                : precision.ColumnSize;
+        // Data sized by its length is announced with the buffer's room, so that a longer value within it
+        // needs no new binding; other kinds with their own precision.
+        const SQLULEN columnSize = precision.ByLength ? bound.Buffer.size() - 1 : precision.ColumnSize;
         if (grows || !bound.IsBound || bound.CType != cType || bound.SqlType != param.SqlType ||
             bound.ColumnSize != columnSize || bound.DecimalDigits != precision.DecimalDigits) {
             const SQLRETURN rc =

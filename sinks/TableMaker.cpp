@@ -9,6 +9,8 @@ namespace qeltraq {
 namespace {
 
 constexpr const char* ReturnedLine = "Here is the error message that it returned:";
+constexpr const char* DropRefused = "The database did not allow the deletion of the table.";
+constexpr const char* CreateRefused = "The database did not allow the creation of the table.";
 
 } // namespace
 
@@ -17,7 +19,7 @@ void DropTable(RunContext& run, const std::string& name) {
     try {
         run.Connection().Execute("DROP TABLE " + odbc::QuoteIdentifier(name));
     } catch (const odbc::DatabaseError& error) {
-        run.AddMessage("The database did not allow the deletion of the table.");
+        run.AddMessage(DropRefused);
         run.AddMessage(ReturnedLine);
         run.AddMessage(error.what());
         run.Stop(StopReason::DatabaseError);
@@ -30,7 +32,7 @@ void CreateTable(RunContext& run, const std::string& statement, const CreateText
     try {
         run.Connection().Execute(statement);
     } catch (const odbc::DatabaseError& error) {
-        run.AddMessage("The database did not allow the creation of the table.");
+        run.AddMessage(CreateRefused);
         run.AddMessage(ReturnedLine);
         run.AddMessage(error.what());
         if (texts.EchoStatement) {
@@ -62,9 +64,8 @@ std::string TableWriteRefusal(const odbc::Connection& connection, const std::str
     try {
         connection.Execute(statement);
     } catch (const odbc::DatabaseError& error) {
-        refusal = std::string(toDrop.empty() ? "The database did not allow the creation of the table."
-                                             : "The database did not allow the deletion of the table.") +
-                  " " + ReturnedLine + " " + error.what();
+        refusal = std::string(toDrop.empty() ? CreateRefused : DropRefused) + " " + ReturnedLine + " " +
+                  error.what();
     }
     // Given up in every case; a rollback that fails leaves nothing either, since the connection's end
     // gives up what is not committed, and the job goes on to report what it found.

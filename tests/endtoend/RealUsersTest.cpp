@@ -31,6 +31,20 @@ std::string Batch(const std::string& arguments) {
     return std::string(QELTRAQ_BATCH) + " " + arguments;
 }
 
+// An F1E job by column names on TABLE, a table with the columns of "My Addresses".
+std::string AddressJob(const std::string& table) {
+    return R"({"format": "TQI", "settings": {
+        "InputTableName": {"value": ")" +
+           table + R"(", "isSet": 1},
+        "FunctionId": {"value": "F1E", "isSet": 1},
+        "F1HouseNumberKind": {"value": "address_number", "isSet": 1},
+        "F1HouseNumberColumn": {"column": "num"},
+        "F1StreetKind": {"value": "street_name", "isSet": 1},
+        "F1StreetColumn": {"column": "street"},
+        "F1BoroughColumn": {"column": "boro"},
+        "F1BoroughKind": {"value": "borough_code", "isSet": 1}}})";
+}
+
 class RealUsersTest : public ::testing::Test {
   protected:
     RealUsersTest() {
@@ -39,15 +53,7 @@ class RealUsersTest : public ::testing::Test {
         connection.Execute("CREATE TABLE \"My Addresses\" (boro TEXT, street TEXT, num TEXT, note TEXT)");
         connection.Execute("INSERT INTO \"My Addresses\" SELECT Borough, StreetName, HouseNumber, Note "
                            "FROM Addresses ORDER BY Id");
-        Write("mine.json", R"({"format": "TQI", "settings": {
-            "InputTableName": {"value": "My Addresses", "isSet": 1},
-            "FunctionId": {"value": "F1E", "isSet": 1},
-            "F1HouseNumberKind": {"value": "address_number", "isSet": 1},
-            "F1HouseNumberColumn": {"column": "num"},
-            "F1StreetKind": {"value": "street_name", "isSet": 1},
-            "F1StreetColumn": {"column": "street"},
-            "F1BoroughColumn": {"column": "boro"},
-            "F1BoroughKind": {"value": "borough_code", "isSet": 1}}})");
+        Write("mine.json", AddressJob("My Addresses"));
         Write("out.json",
               R"({"format": "TQO", "SelectedFields": ["My Addresses_num", "WA1_GRC", "WA2_XCoordinate"],
             "EnableMaxRejects": 0, "MaxRejects": 0, "OutputTableName": "MineOut", "ErrorTableName": "MineErr",
@@ -151,15 +157,7 @@ TEST_F(RealUsersTest, CheckRefusesWhatRunRefusesWithTheSameLine) {
 TEST_F(RealUsersTest, AReadThatFailsMidTableIsAnAbortedJob) {
     connection.Execute("CREATE VIEW \"Failing\" AS SELECT boro, street, CASE WHEN rowid = 150 THEN "
                        "abs(-9223372036854775807 - 1) ELSE num END AS num, note FROM \"My Addresses\"");
-    Write("failing.json", R"({"format": "TQI", "settings": {
-        "InputTableName": {"value": "Failing", "isSet": 1},
-        "FunctionId": {"value": "F1E", "isSet": 1},
-        "F1HouseNumberKind": {"value": "address_number", "isSet": 1},
-        "F1HouseNumberColumn": {"column": "num"},
-        "F1StreetKind": {"value": "street_name", "isSet": 1},
-        "F1StreetColumn": {"column": "street"},
-        "F1BoroughColumn": {"column": "boro"},
-        "F1BoroughKind": {"value": "borough_code", "isSet": 1}}})");
+    Write("failing.json", AddressJob("Failing"));
     Write("failing-out.json", R"({"format": "TQO", "SelectedFields": ["WA1_GRC"], "EnableMaxRejects": 0,
         "MaxRejects": 0, "OutputTableName": "FailOut", "ErrorTableName": "FailErr", "OutputType": 4,
         "RejectWarnings": 0, "WriteToTextFiles": 0})");
