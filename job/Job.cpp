@@ -59,7 +59,7 @@ JobOutcome Job::Run(const JobCheck& plan, JobObserver& observer, const CancelTok
     }
     RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
     context.SetCsvHeaders(csvHeaders_);
-    JobRun run(context, plan, output_, *engine_, observer);
+    JobRun run(context, plan, output_, *engine_, observer, rowRange_);
     return run.Run();
 }
 

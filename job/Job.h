@@ -17,6 +17,7 @@
 #include "batch/Prompter.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
+#include "job/RowRange.h"
 #include "odbc/Odbc.h"
 
 #include <memory>
@@ -156,6 +157,10 @@ class Job {
     // have none).
     void SetCsvHeaders(bool on) { csvHeaders_ = on; }
 
+    // The rows a run answers (the whole table by default); rows outside it are read past, unanswered.
+    void SetRowRange(RowRange range) { rowRange_ = range; }
+    const RowRange& Rows() const { return rowRange_; }
+
     const Configuration& Config() const { return config_; }
     const OutputConfiguration& Output() const { return output_; }
     const odbc::Connection& Connection() const { return connection_; }
@@ -171,6 +176,7 @@ class Job {
     std::unique_ptr<Function> ownedEngine_;
     Function* engine_ = nullptr;
     bool csvHeaders_ = false;
+    RowRange rowRange_;
 };
 
 // "The database cannot be read: " and the database's state and text: what the job's check and the command

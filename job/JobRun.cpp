@@ -37,8 +37,9 @@ class WorkerInUse {
 } // namespace
 
 JobRun::JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
-               JobObserver& observer)
-    : run_(context), plan_(plan), output_(output), engine_(engine), observer_(observer), direct_(context) {}
+               JobObserver& observer, RowRange rows)
+    : run_(context), plan_(plan), output_(output), engine_(engine), observer_(observer), rows_(rows),
+      direct_(context) {}
 
 JobRun::~JobRun() {
     run_.SetWriter(nullptr);
@@ -234,7 +235,10 @@ void JobRun::ReadRows() {
     }
     Row own(types.size());
     std::uint32_t recordId = 1;
-    for (;;) {
+    for (std::uint64_t place = 0;; ++place) {
+        if (place >= rows_.End) {
+            return;
+        }
         run_.CheckCancel();
         const Row* row = &own;
         try {
@@ -249,6 +253,10 @@ void JobRun::ReadRows() {
         } catch (const odbc::DatabaseError& error) {
             // The rows before the failing one were answered and are kept; the job ends as aborted.
             run_.StopOnDatabaseError("Couldn't retrieve records from table.", error);
+        }
+        if (place < rows_.First) {
+            ++recordId;
+            continue;
         }
         ++outcome_.RowsProcessed;
         const bool accepted = engine_.ProcessRecord(run_, *row, recordId);

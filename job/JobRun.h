@@ -10,6 +10,7 @@
 #include "config/OutputConfiguration.h"
 #include "job/DirectWrites.h"
 #include "job/Job.h"
+#include "job/RowRange.h"
 #include "job/WriteGroup.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ class JobRun {
   public:
     // Carries out PLAN, the job's check made just before.
     JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
-           JobObserver& observer);
+           JobObserver& observer, RowRange rows = {});
     ~JobRun();
     JobRun(const JobRun&) = delete;
     JobRun& operator=(const JobRun&) = delete;
@@ -53,6 +54,7 @@ class JobRun {
     const OutputConfiguration& output_;
     Function& engine_;
     JobObserver& observer_;
+    const RowRange rows_;
     std::unique_ptr<RecordSink> records_;
     // Rows are written at once while the sinks are prepared, then in groups until the job ends.
     DirectWrites direct_;
