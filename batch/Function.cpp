@@ -18,7 +18,8 @@ void CopyToField(std::string_view source, char* destination, std::size_t width) 
 
 Function::Function(const Configuration& config, std::size_t workArea2Size)
     : config_(config), functionId_(config.FunctionId.Value), workArea1_(wa1::Size, ' '),
-      workArea2_(workArea2Size, ' ') {}
+      workArea2_(workArea2Size, ' '), area1_(workArea1_.data()),
+      area2_(workArea2_.empty() ? nullptr : workArea2_.data()) {}
 
 Function::~Function() = default;
 
@@ -29,7 +30,7 @@ bool Function::CloseLists(RunContext&) {
 }
 
 void Function::BlankWorkArea1() {
-    std::fill(workArea1_.begin(), workArea1_.end(), ' ');
+    std::fill(area1_, area1_ + wa1::Size, ' ');
 }
 
 char Function::BoroughCodeFromValue(std::string_view value) const {
@@ -82,16 +83,36 @@ const std::string& Function::Column(const Row& row, const IntSetting& setting) {
     return row[static_cast<std::size_t>(setting.Value)];
 }
 
-bool Function::Answer(RunContext& run, const Row& row) {
-    FillWorkArea1(row);
-    run.CallEngine(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
+void Function::UseWorkAreas(char* workArea1, char* workArea2) {
+    if (workArea1 == nullptr) {
+        area1_ = workArea1_.data();
+        area2_ = workArea2_.empty() ? nullptr : workArea2_.data();
+        return;
+    }
+    area1_ = workArea1;
+    area2_ = workArea2_.empty() ? nullptr : workArea2;
+}
+
+bool Function::Judge(const RunContext& run) const {
     // The rule is that of the function code the engine left in Work Area 1.
     const PassRule rule = PassRuleOfCode(Field1(wa1::IN_FunctionCode));
     return RowPasses(rule, Field1(wa1::GRC), Field1(wa1::GRC_2), run.Output().RejectWarnings != 0);
 }
 
+bool Function::Answer(RunContext& run, const Row& row) {
+    FillWorkArea1(row);
+    run.CallEngine(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
+    return Judge(run);
+}
+
 bool Function::ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId) {
-    if (!Answer(run, row)) {
+    FillWorkArea1(row);
+    run.CallEngine(WorkArea1(), passWorkArea2_ ? WorkArea2() : nullptr);
+    return ProcessAnswered(run, row, recordId);
+}
+
+bool Function::ProcessAnswered(RunContext& run, const Row& row, std::uint32_t recordId) {
+    if (!Judge(run)) {
         run.Records().WriteError(*this, row, recordId);
         WriteRejectedList(run, recordId);
         return false;

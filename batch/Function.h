@@ -50,9 +50,19 @@ class Function {
     // Fills Work Area 1 from the row, calls the engine, writes the output or the error record and the
     // row's list. True when the row was accepted, false when it was rejected.
     bool ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId);
+    // The same for a row whose request was filled and answered elsewhere (by a worker process), with the
+    // answer in the work areas now in use.
+    bool ProcessAnswered(RunContext& run, const Row& row, std::uint32_t recordId);
     // Fills Work Area 1 from the row, calls the engine and judges its answer, writing nothing: true when the
     // row passes. A run and a re-run of the rejects judge by this one rule.
     bool Answer(RunContext& run, const Row& row);
+    // Judges the answer in the work areas now in use.
+    bool Judge(const RunContext& run) const;
+
+    // Points the work areas at a caller's buffers of wa1::Size and WorkArea2Size() bytes (a slot shared with
+    // a worker process), so that a request is filled in place and its answer read in place; null for
+    // WORKAREA1 goes back to the function's own buffers.
+    void UseWorkAreas(char* workArea1, char* workArea2);
     // The column settings the current configuration makes this engine read.
     virtual std::vector<ColumnSetting> ColumnSettings() const = 0;
     // The names of the list tables (or list files) a run with the current configuration writes, so that a
@@ -61,18 +71,16 @@ class Function {
 
     const std::string& FunctionId() const { return functionId_; }
     const Configuration& Config() const { return config_; }
-    char* WorkArea1() { return workArea1_.data(); }
-    const char* WorkArea1() const { return workArea1_.data(); }
+    char* WorkArea1() { return area1_; }
+    const char* WorkArea1() const { return area1_; }
     // Null for an engine without Work Area 2.
-    char* WorkArea2() { return workArea2_.empty() ? nullptr : workArea2_.data(); }
-    const char* WorkArea2() const { return workArea2_.empty() ? nullptr : workArea2_.data(); }
+    char* WorkArea2() { return area2_; }
+    const char* WorkArea2() const { return area2_; }
     std::size_t WorkArea2Size() const { return workArea2_.size(); }
     bool PassWorkArea2() const { return passWorkArea2_; }
 
     // The bytes of a Work Area 1 field, and the two-character code the engine answered.
-    std::string_view Field1(wa1::Field field) const {
-        return {workArea1_.data() + field.Offset, field.Length};
-    }
+    std::string_view Field1(wa1::Field field) const { return {area1_ + field.Offset, field.Length}; }
 
   protected:
     // The list rows of an accepted row, and of a rejected one (only function 2 writes any).
@@ -83,7 +91,7 @@ class Function {
     void Put(wa1::Field field, std::string_view value) {
         CopyToField(value, WorkArea1() + field.Offset, field.Length);
     }
-    void PutChar(wa1::Field field, char value) { workArea1_[field.Offset] = value; }
+    void PutChar(wa1::Field field, char value) { area1_[field.Offset] = value; }
     // '1' to '5' through the alternate borough codes when they are in use, else the value's first character.
     char BoroughCodeFromValue(std::string_view value) const;
     // Street u (1 to 3) of the request: a name, or a code that gives up its first character when that
@@ -108,6 +116,9 @@ class Function {
     std::string functionId_;
     std::vector<char> workArea1_;
     std::vector<char> workArea2_;
+    // The work areas in use: the function's own, or a caller's.
+    char* area1_;
+    char* area2_;
     bool passWorkArea2_ = true;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // How a job ended, with the figures the front ends show after the run.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,6 +41,10 @@ struct JobOutcome {
     std::map<std::pair<std::string, std::string>, std::uint32_t> RejectedByCode;
     // The engine's message (WA1_Message, blanks removed) with the first row of each return and reason code.
     std::map<std::pair<std::string, std::string>, std::string> ReasonTexts;
+    // The engine worker processes that answered the rows (1: the job's own process), and why none did
+    // where more were asked for; neither is part of the run's messages or of its summary.
+    std::size_t Workers = 1;
+    std::string WorkerNote;
 };
 
 inline const char* StopReasonName(StopReason reason) {

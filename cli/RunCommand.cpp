@@ -7,6 +7,7 @@
 #include "job/Job.h"
 #include "odbc/Odbc.h"
 
+#include <chrono>
 #include <fstream>
 #include <ostream>
 
@@ -48,11 +49,16 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
     InstallInterruptHandler();
     CancelToken cancel;
     job.SetCsvHeaders(options.CsvHeader);
+    job.SetWorkers({options.Workers == 0 ? Job::UsableCores() : options.Workers,
+                    std::chrono::seconds(options.WorkerTimeout)});
     JobOutcome outcome;
     {
         TerminalObserver observer(out, err, showProgress, cancel);
         // The check made above is the plan the run carries out.
         outcome = job.Run(check, observer, cancel);
+    }
+    if (!outcome.WorkerNote.empty()) {
+        err << Program << outcome.WorkerNote << "\n";
     }
     PrintSummary(outcome, out);
     if (!options.Summary.empty()) {

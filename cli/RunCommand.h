@@ -3,6 +3,7 @@
 
 #include "batch/JobOutcome.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -12,9 +13,11 @@ struct RunOptions {
     std::string Connect; // an ODBC connection string, or a data source name when it holds no '='
     std::string Tqi;
     std::string Tqo;
-    bool Replace = false;   // replace existing output, error and list tables or files
-    std::string Summary;    // a file for the summary as JSON; none when empty
-    bool CsvHeader = false; // text files start with a line of field names
+    bool Replace = false;         // replace existing output, error and list tables or files
+    std::string Summary;          // a file for the summary as JSON; none when empty
+    bool CsvHeader = false;       // text files start with a line of field names
+    std::size_t Workers = 0;      // engine worker processes; 0: the cores this process may use
+    unsigned WorkerTimeout = 300; // seconds an engine call may take before its worker is taken to hang
 };
 
 // The exit status of a job that ran: 0 complete, 2 refused before anything was written (the job could not

@@ -92,6 +92,14 @@ int main(int argc, char** argv) {
     run->add_option("--summary", runOptions.Summary, "also write the summary as JSON to this file");
     run->add_flag("--csv-header", runOptions.CsvHeader,
                   "begin the output and error text files with a line of field names");
+    run->add_option(
+           "--workers", runOptions.Workers,
+           "engine worker processes (default: the cores this process may use; 1 answers every row in "
+           "this process)")
+        ->check(CLI::Range(1, 1024));
+    run->add_option("--worker-timeout", runOptions.WorkerTimeout,
+                    "seconds one engine call may take before its worker is taken to hang (default 300)")
+        ->check(CLI::Range(1, 86400));
 
     // functions
     CLI::App* functions =

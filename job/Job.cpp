@@ -3,6 +3,7 @@
 #include "batch/AvailableFields.h"
 #include "batch/RunContext.h"
 #include "engines/EngineFactory.h"
+#include "job/EngineWorkers.h"
 #include "job/JobRun.h"
 
 #include <algorithm>
@@ -32,6 +33,10 @@ Job::Job(const odbc::Connection& connection, const Configuration& config, Output
 
 Job::~Job() = default;
 
+std::size_t Job::UsableCores() {
+    return EngineWorkers::UsableCores();
+}
+
 OutputFieldList Job::AvailableFields(std::int32_t outputType) const {
     if (engine_ == nullptr) {
         return {};
@@ -59,7 +64,11 @@ JobOutcome Job::Run(const JobCheck& plan, JobObserver& observer, const CancelTok
     }
     RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
     context.SetCsvHeaders(csvHeaders_);
-    JobRun run(context, plan, output_, *engine_, observer, rowRange_);
+    WorkerOptions workers = workers_;
+    if (engineCall_ != QelgeoCall()) {
+        workers.Count = 1;
+    }
+    JobRun run(context, plan, output_, *engine_, observer, rowRange_, workers);
     return run.Run();
 }
 

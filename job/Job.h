@@ -160,6 +160,11 @@ class Job {
     // The rows a run answers (the whole table by default); rows outside it are read past, unanswered.
     void SetRowRange(RowRange range) { rowRange_ = range; }
     const RowRange& Rows() const { return rowRange_; }
+    // Worker processes for the engine calls (one, the job's own process, by default). Only the engine
+    // library can be called in a worker; a job with another engine call answers in its own process.
+    void SetWorkers(WorkerOptions workers) { workers_ = workers; }
+    // The cores this process may use: the front ends' number of workers unless the person picks one.
+    static std::size_t UsableCores();
 
     const Configuration& Config() const { return config_; }
     const OutputConfiguration& Output() const { return output_; }
@@ -177,6 +182,7 @@ class Job {
     Function* engine_ = nullptr;
     bool csvHeaders_ = false;
     RowRange rowRange_;
+    WorkerOptions workers_;
 };
 
 // "The database cannot be read: " and the database's state and text: what the job's check and the command

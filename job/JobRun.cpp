@@ -3,6 +3,7 @@
 #include "job/Job.h"
 #include "job/SinkRules.h"
 
+#include "job/EngineWorkers.h"
 #include "job/ReadAhead.h"
 #include "job/WriteWorker.h"
 #include "odbc/FetchValue.h"
@@ -12,6 +13,7 @@
 #include "sinks/TextFile.h"
 #include "sinks/TextRecordSink.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -37,9 +39,9 @@ class WorkerInUse {
 } // namespace
 
 JobRun::JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
-               JobObserver& observer, RowRange rows)
+               JobObserver& observer, RowRange rows, WorkerOptions workers)
     : run_(context), plan_(plan), output_(output), engine_(engine), observer_(observer), rows_(rows),
-      direct_(context) {}
+      workers_(workers), direct_(context) {}
 
 JobRun::~JobRun() {
     run_.SetWriter(nullptr);
@@ -234,45 +236,213 @@ void JobRun::ReadRows() {
         }
     }
     Row own(types.size());
-    std::uint32_t recordId = 1;
-    for (std::uint64_t place = 0;; ++place) {
-        if (place >= rows_.End) {
-            return;
-        }
-        run_.CheckCancel();
-        const Row* row = &own;
-        try {
+    std::uint64_t place = 0;
+    const NextRow next = [&](std::uint32_t& recordId) -> const Row* {
+        for (;;) {
+            if (place >= rows_.End) {
+                return nullptr;
+            }
+            const Row* row = &own;
             if (ahead) {
                 row = ahead->Next();
                 if (row == nullptr) {
-                    return;
+                    return nullptr;
                 }
             } else if (!readRow(own)) {
-                return;
+                return nullptr;
             }
+            // A row's record id is its place in the whole table, also for rows read past.
+            ++place;
+            if (place > rows_.First) {
+                recordId = static_cast<std::uint32_t>(place);
+                return row;
+            }
+        }
+    };
+    if (workers_.Count > 1 && AnswerInWorkers(next)) {
+        return;
+    }
+    AnswerHere(next);
+}
+
+void JobRun::AnswerHere(const NextRow& next) {
+    for (;;) {
+        run_.CheckCancel();
+        std::uint32_t recordId = 0;
+        const Row* row = nullptr;
+        try {
+            row = next(recordId);
         } catch (const odbc::DatabaseError& error) {
             // The rows before the failing one were answered and are kept; the job ends as aborted.
             run_.StopOnDatabaseError("Couldn't retrieve records from table.", error);
         }
-        if (place < rows_.First) {
-            ++recordId;
-            continue;
+        if (row == nullptr) {
+            return;
         }
         ++outcome_.RowsProcessed;
-        const bool accepted = engine_.ProcessRecord(run_, *row, recordId);
-        CountCodes(accepted);
-        if (!accepted) {
-            ++outcome_.RowsRejected;
+        RowDone(engine_.ProcessRecord(run_, *row, recordId));
+    }
+}
+
+namespace {
+
+// The engine's work areas point into a worker's slot while the run uses the workers, and back at the
+// engine's own buffers however the run leaves.
+class SlotAreas {
+  public:
+    explicit SlotAreas(Function& engine) : engine_(engine) {}
+    ~SlotAreas() { engine_.UseWorkAreas(nullptr, nullptr); }
+    SlotAreas(const SlotAreas&) = delete;
+    SlotAreas& operator=(const SlotAreas&) = delete;
+
+  private:
+    Function& engine_;
+};
+
+// A row's values on one line, for the message that names the row an engine worker failed on.
+std::string RowText(const Row& row) {
+    constexpr std::size_t Longest = 200;
+    std::string text;
+    for (const std::string& value : row) {
+        if (!text.empty()) {
+            text += " | ";
         }
-        ++recordId;
-        observer_.ProgressStep();
-        if (output_.EnableMaxRejects != 0 &&
-            outcome_.RowsRejected >= static_cast<std::uint32_t>(output_.MaxRejects)) {
-            run_.AddMessage("Maximum number (" + std::to_string(outcome_.RowsRejected) +
-                            ") of rejected records reached!");
-            run_.AddMessage("Correct rejects or uncheck the ENABLE MAX REJECTS button and re-run");
-            run_.Stop(StopReason::MaxRejects);
+        text += value;
+        if (text.size() > Longest) {
+            text.resize(Longest);
+            text += "...";
+            break;
         }
+    }
+    return text;
+}
+
+} // namespace
+
+bool JobRun::AnswerInWorkers(const NextRow& next) {
+    const std::string program = EngineWorkers::FindProgram();
+    if (program.empty()) {
+        outcome_.WorkerNote =
+            "the engine worker program (qeltraq-engine-worker) was not found beside the engine "
+            "library; the rows were answered in one process";
+        return false;
+    }
+    std::optional<EngineWorkers> workers;
+    try {
+        const std::uint64_t end = std::min<std::uint64_t>(rows_.End, outcome_.RowsCounted);
+        const std::uint64_t rows = end > rows_.First ? end - rows_.First : 0;
+        workers.emplace(program, workers_.Count, engine_.WorkArea2Size(), static_cast<std::size_t>(rows),
+                        workers_.Hang);
+    } catch (const WorkerStartFailure& failure) {
+        outcome_.WorkerNote = std::string(failure.what()) + "; the rows were answered in one process";
+        return false;
+    }
+    outcome_.Workers = workers->Count();
+    SlotAreas areas(engine_);
+
+    // One block of rows per slot: the rows themselves stay here, for the records written once answered.
+    struct Block {
+        std::vector<Row> Rows;
+        std::size_t Count = 0;
+        std::uint32_t FirstRecordId = 0;
+    };
+    const std::size_t slots = workers->Slots();
+    const std::size_t perSlot = workers->RowsPerSlot();
+    std::vector<Block> blocks(slots);
+    std::size_t sent = 0;
+    std::size_t written = 0;
+    bool ended = false;
+    std::optional<odbc::DatabaseError> readFailure;
+    for (;;) {
+        // Every slot busy, as far as the rows go.
+        while (!ended && sent - written < slots) {
+            run_.CheckCancel();
+            const std::size_t slot = sent % slots;
+            Block& block = blocks[slot];
+            block.Count = 0;
+            while (block.Count < perSlot) {
+                std::uint32_t recordId = 0;
+                const Row* row = nullptr;
+                try {
+                    row = next(recordId);
+                } catch (const odbc::DatabaseError& error) {
+                    // The rows read before it are answered and written first, as in one process.
+                    readFailure = error;
+                }
+                if (row == nullptr) {
+                    ended = true;
+                    break;
+                }
+                if (block.Count == 0) {
+                    block.FirstRecordId = recordId;
+                }
+                if (block.Rows.size() <= block.Count) {
+                    block.Rows.emplace_back();
+                }
+                Row& kept = block.Rows[block.Count];
+                kept = *row;
+                engine_.UseWorkAreas(workers->WorkArea1(slot, block.Count),
+                                     workers->WorkArea2(slot, block.Count));
+                engine_.FillWorkArea1(kept);
+                ++block.Count;
+            }
+            if (block.Count == 0) {
+                break;
+            }
+            workers->Send(slot, block.Count, engine_.PassWorkArea2());
+            ++sent;
+        }
+        if (written == sent) {
+            break;
+        }
+        const std::size_t slot = written % slots;
+        const Block& block = blocks[slot];
+        const EngineWorkers::State state = workers->Wait(slot, std::chrono::milliseconds(100));
+        if (state == EngineWorkers::State::Waiting) {
+            run_.CheckCancel();
+            continue;
+        }
+        const std::size_t answered =
+            state == EngineWorkers::State::Answered ? block.Count : workers->FailedRow(slot);
+        for (std::size_t i = 0; i < answered; ++i) {
+            engine_.UseWorkAreas(workers->WorkArea1(slot, i), workers->WorkArea2(slot, i));
+            ++outcome_.RowsProcessed;
+            RowDone(engine_.ProcessAnswered(run_, block.Rows[i],
+                                            block.FirstRecordId + static_cast<std::uint32_t>(i)));
+        }
+        if (state == EngineWorkers::State::Failed) {
+            const std::uint32_t recordId = block.FirstRecordId + static_cast<std::uint32_t>(answered);
+            if (workers->FailureWasHang()) {
+                run_.AddMessage("The geocoding engine did not answer record " + std::to_string(recordId) +
+                                " within " + std::to_string(workers_.Hang.count()) +
+                                " seconds; its worker process was stopped.");
+            } else {
+                run_.AddMessage("The geocoding engine failed on record " + std::to_string(recordId) +
+                                ": its worker process " + workers->FailureCause() + ".");
+            }
+            run_.AddMessage("Record " + std::to_string(recordId) + ": " + RowText(block.Rows[answered]));
+            run_.Stop(StopReason::EngineError);
+        }
+        ++written;
+    }
+    if (readFailure) {
+        run_.StopOnDatabaseError("Couldn't retrieve records from table.", *readFailure);
+    }
+    return true;
+}
+
+void JobRun::RowDone(bool accepted) {
+    CountCodes(accepted);
+    if (!accepted) {
+        ++outcome_.RowsRejected;
+    }
+    observer_.ProgressStep();
+    if (output_.EnableMaxRejects != 0 &&
+        outcome_.RowsRejected >= static_cast<std::uint32_t>(output_.MaxRejects)) {
+        run_.AddMessage("Maximum number (" + std::to_string(outcome_.RowsRejected) +
+                        ") of rejected records reached!");
+        run_.AddMessage("Correct rejects or uncheck the ENABLE MAX REJECTS button and re-run");
+        run_.Stop(StopReason::MaxRejects);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace qeltraq {
@@ -23,7 +24,7 @@ class JobRun {
   public:
     // Carries out PLAN, the job's check made just before.
     JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
-           JobObserver& observer, RowRange rows = {});
+           JobObserver& observer, RowRange rows = {}, WorkerOptions workers = {});
     ~JobRun();
     JobRun(const JobRun&) = delete;
     JobRun& operator=(const JobRun&) = delete;
@@ -34,8 +35,18 @@ class JobRun {
     void Prepare();
     void CheckColumnSettings();
     std::uint32_t Count();
-    // Reads and processes every row; false when the maximum of rejects ended the run.
+    // Reads and processes every row of the run's range.
     void ReadRows();
+    // The next row of the run's range, read past the rows before it, and its record id; null at the end.
+    // A failing read throws DatabaseError.
+    using NextRow = std::function<const Row*(std::uint32_t& recordId)>;
+    // Each row answered here, one after the other.
+    void AnswerHere(const NextRow& next);
+    // Rows sent to the engine workers in blocks and written back here in input order. False when the
+    // workers could not be started, before any row was read.
+    bool AnswerInWorkers(const NextRow& next);
+    // Counts a row's codes once it is written, and stops the run at the maximum of rejects.
+    void RowDone(bool accepted);
     // Counts the row by the codes the engine answered (and, rejected, among the rejects), keeping the
     // engine's text for a code pair first seen.
     void CountCodes(bool accepted);
@@ -55,6 +66,7 @@ class JobRun {
     Function& engine_;
     JobObserver& observer_;
     const RowRange rows_;
+    const WorkerOptions workers_;
     std::unique_ptr<RecordSink> records_;
     // Rows are written at once while the sinks are prepared, then in groups until the job ends.
     DirectWrites direct_;

@@ -3,6 +3,8 @@
 // order the table is read). A row's record id is its place plus one whatever the range, so that the runs
 // of several ranges together give the rows and the record ids of one run over the whole table.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -15,6 +17,14 @@ struct RowRange {
 
     bool Whole() const { return First == 0 && End == std::numeric_limits<std::uint64_t>::max(); }
     bool Holds(std::uint64_t place) const { return place >= First && place < End; }
+};
+
+// How many processes answer a run's rows. With more than one, each is an engine worker with its own copy of
+// the engine library, and the job's own process reads, fills the requests and writes, in input order.
+struct WorkerOptions {
+    std::size_t Count = 1;
+    // A worker whose engine call takes longer than this is taken to hang, and ends the job as one that died.
+    std::chrono::seconds Hang{300};
 };
 
 } // namespace qeltraq

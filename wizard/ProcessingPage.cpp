@@ -13,6 +13,8 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
@@ -22,6 +24,12 @@
 #include <climits>
 
 namespace qeltraq::wizard {
+
+namespace {
+
+const QString WorkersKey = QStringLiteral("processing/workers");
+
+} // namespace
 
 // The job's observer. Its calls come on the job's worker thread and are handed to the page on the window's
 // thread: in order (queued) for messages, at most one pending update for the progress bar, and blocking for
@@ -118,10 +126,25 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     start_->setAutoDefault(false);
     cancel_->setAutoDefault(false);
     cancel_->setEnabled(false); // disabled when the page is created
+    // How many processes answer the rows: the engine is a library without promises about threads, so each
+    // core gets a process with a copy of its own. Kept between sessions; the cores by default.
+    workers_ = new QSpinBox(this);
+    workers_->setObjectName(QStringLiteral("workers"));
+    workers_->setRange(1, 1024);
+    workers_->setValue(QSettings().value(WorkersKey, static_cast<int>(Job::UsableCores())).toInt());
+    workers_->setToolTip(
+        QStringLiteral("Engine processes that answer the rows at once; 1 answers every row in "
+                       "this program's own process."));
+    auto* workersLabel = new QLabel(QStringLiteral("En&gine processes:"), this);
+    workersLabel->setBuddy(workers_);
+    connect(workers_, &QSpinBox::valueChanged, this,
+            [](int value) { QSettings().setValue(WorkersKey, value); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(start_);
     buttons->addWidget(cancel_);
     buttons->addStretch(1);
+    buttons->addWidget(workersLabel);
+    buttons->addWidget(workers_);
     layout->addLayout(buttons);
 
     summaryLabel_ = new QLabel(QStringLiteral("Rows by return code and reason code"), this);
@@ -140,7 +163,8 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
 
     setTabOrder(tabs_, start_);
     setTabOrder(start_, cancel_);
-    setTabOrder(cancel_, summary_);
+    setTabOrder(cancel_, workers_);
+    setTabOrder(workers_, summary_);
 
     connect(start_, &QPushButton::clicked, this, &ProcessingPage::Start);
     connect(cancel_, &QPushButton::clicked, this, &ProcessingPage::Cancel);
@@ -197,6 +221,8 @@ void ProcessingPage::Start() {
         return;
     }
     cancel_->setFocus();
+    job->SetWorkers({static_cast<std::size_t>(workers_->value())});
+    workers_->setEnabled(false);
     thread_ = QThread::create([this, job] { result_ = job->Run(*observer_, cancelToken_); });
     thread_->setObjectName(QStringLiteral("qeltraq job"));
     connect(thread_, &QThread::finished, this, &ProcessingPage::RunEnded, Qt::QueuedConnection);
@@ -226,6 +252,7 @@ void ProcessingPage::RunEnded() {
     outcome_ = result_;
     cancel_->setEnabled(false);
     start_->setEnabled(true);
+    workers_->setEnabled(true);
     TheWizard().SetWizardButtons(result_.End == JobEnd::Completed ? (BackButton | FinishButton) : BackButton);
     ShowSummary(result_);
     if (Job* job = App().CurrentJob(); job != nullptr && result_.RowsProcessed > 0) {

@@ -18,6 +18,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QThread;
 class QTreeWidget;
@@ -44,6 +45,8 @@ class ProcessingPage : public WizardPage {
     QProgressBar* Progress() const { return progress_; }
     QPushButton* StartButton() const { return start_; }
     QPushButton* CancelButton() const { return cancel_; }
+    // The engine processes the next run uses.
+    QSpinBox* Workers() const { return workers_; }
     QTreeWidget* Summary() const { return summary_; }
     enum Tab { MessagesTab = 0, ResultsTab = 1 };
     QTabWidget* Tabs() const { return tabs_; }
@@ -76,6 +79,7 @@ class ProcessingPage : public WizardPage {
     QProgressBar* progress_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QSpinBox* workers_ = nullptr;
     QLabel* summaryLabel_ = nullptr;
     QTreeWidget* summary_ = nullptr;
 

@@ -21,6 +21,13 @@
 //   batch_job_bench --no-pg                      SQLite only
 //   batch_job_bench --make-input FILE N          only the SQLite input of N rows, for profiling one
 //                                                measurement: batch_job_bench --child job CONN DIR
+//   batch_job_bench --workers-only               only the table of engine workers below
+//
+// The engine workers: the 12-field job with an engine of a set cost per call (the test engine of the
+// reference engine's soname, which spins 0, 20 or 200 microseconds and then answers as the reference
+// engine does), answered by 1, 2, ... worker processes up to the cores this process may use: rows per
+// second and the speed-up over one process, on both databases. "reference" is today's job: the reference
+// engine itself, called in the job's own process.
 
 #include "gis/ResultPoints.h"
 #include "job/Job.h"
@@ -305,7 +312,8 @@ std::size_t ReadPicture(const odbc::Connection& connection, const Configuration&
     return kept.size();
 }
 
-void RunJob(const std::string& conn, const std::string& directory, bool textFiles, bool wide, bool picture) {
+void RunJob(const std::string& conn, const std::string& directory, bool textFiles, bool wide, bool picture,
+            std::size_t workers = 1) {
     odbc::Environment environment;
     odbc::Connection connection(environment);
     Open(connection, conn);
@@ -319,10 +327,15 @@ void RunJob(const std::string& conn, const std::string& directory, bool textFile
     SilentObserver observer;
     FixedPrompter prompter;
     qeltraq::Job job(connection, config, output, prompter);
+    job.SetWorkers({workers});
     CancelToken cancel;
     const JobOutcome outcome = job.Run(observer, cancel);
     if (outcome.End != JobEnd::Completed) {
         throw std::runtime_error("the job did not complete: " + observer.last);
+    }
+    if (outcome.Workers != workers) {
+        throw std::runtime_error("the job ran with " + std::to_string(outcome.Workers) + " of " +
+                                 std::to_string(workers) + " workers: " + outcome.WorkerNote);
     }
     // A run that read fewer rows than the table holds would look fast: every row must have arrived.
     if (outcome.RowsProcessed != outcome.RowsCounted) {
@@ -357,6 +370,8 @@ int Child(const std::string& mode, const std::string& conn, const std::string& d
         InsertFloor(conn, wide, 64);
     } else if (mode.starts_with("copy")) {
         CopyFloor(conn, wide);
+    } else if (mode.starts_with("workers-")) {
+        RunJob(conn, directory, false, false, false, std::stoul(mode.substr(mode.find('-') + 1)));
     } else {
         RunJob(conn, directory, mode.starts_with("text"), wide, mode.find("+picture") != std::string::npos);
     }
@@ -380,8 +395,9 @@ void KeepBest(Measure& best, const Measure& run) {
 }
 
 Measure RunChild(const std::string& self, const std::string& mode, const std::string& conn,
-                 const std::string& directory) {
-    const std::string command = "'" + self + "' --child " + mode + " '" + conn + "' '" + directory + "'";
+                 const std::string& directory, const std::string& environment = "") {
+    const std::string command =
+        environment + " '" + self + "' --child " + mode + " '" + conn + "' '" + directory + "'";
     FILE* pipe = popen(command.c_str(), "r");
     Measure measure;
     if (pipe == nullptr || std::fscanf(pipe, "%lf %ld", &measure.Seconds, &measure.PeakKb) != 2) {
@@ -485,6 +501,59 @@ void PrintLine(const char* database, long long rows, const std::string& run, con
     std::fflush(stdout);
 }
 
+// The engine workers' table: for each cost per call, the job answered by 1, 2, ... workers (up to the cores
+// this process may use), on each database.
+void WorkersTable(const std::string& self, const std::string& workDir, const std::string& file,
+                  const std::string& sqlite, const std::string& pg, int repeat) {
+    const std::size_t cores = qeltraq::Job::UsableCores();
+    std::printf("\nengine workers (12-field job; %zu usable cores):\n", cores);
+    std::printf("%-10s %9s  %-18s %10s %9s\n", "database", "rows", "engine, workers", "rows/s", "speed-up");
+    const std::string engine = std::string("LD_LIBRARY_PATH='") + QELTRAQ_COST_ENGINE_DIR +
+                               "' QELTRAQ_ENGINE_WORKER='" + QELTRAQ_ENGINE_WORKER_EXE + "'";
+    // Rows enough for about a second of one process's calls.
+    const std::pair<int, long long> costs[] = {{0, 100000}, {20, 40000}, {200, 5000}};
+    for (const char* database : {"SQLite", "PostgreSQL"}) {
+        const bool onPg = std::string(database) == "PostgreSQL";
+        if (onPg && pg.empty()) {
+            continue;
+        }
+        const std::string& conn = onPg ? pg : sqlite;
+        const auto fresh = [&](long long rows) {
+            if (onPg) {
+                ClearOutputs(pg);
+            } else {
+                MakeInput(file, rows, "");
+            }
+        };
+        MakeInput(file, costs[0].second, onPg ? pg : "");
+        Measure reference;
+        for (int run = 0; run < repeat; ++run) {
+            fresh(costs[0].second);
+            KeepBest(reference, RunChild(self, "workers-1", conn, workDir));
+        }
+        std::printf("%-10s %9lld  %-18s %10.0f %9s\n", database, costs[0].second, "reference, 1",
+                    costs[0].second / reference.Seconds, "");
+        for (const auto& [cost, rows] : costs) {
+            MakeInput(file, rows, onPg ? pg : "");
+            std::map<std::size_t, Measure> m;
+            for (int run = 0; run < repeat; ++run) {
+                for (std::size_t workers = 1; workers <= cores; ++workers) {
+                    fresh(rows);
+                    KeepBest(m[workers],
+                             RunChild(self, "workers-" + std::to_string(workers), conn, workDir,
+                                      engine + " QELTRAQ_TEST_ENGINE_MICROSECONDS=" + std::to_string(cost)));
+                }
+            }
+            for (std::size_t workers = 1; workers <= cores; ++workers) {
+                const std::string run = std::to_string(cost) + " us, " + std::to_string(workers);
+                std::printf("%-10s %9lld  %-18s %10.0f %9.2f\n", database, rows, run.c_str(),
+                            rows / m[workers].Seconds, m[1].Seconds / m[workers].Seconds);
+                std::fflush(stdout);
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -502,6 +571,7 @@ int main(int argc, char** argv) {
         int repeat = 3;
         std::string pg;
         bool withPg = true;
+        bool workersOnly = false;
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--rows" && i + 1 < argc) {
@@ -514,10 +584,13 @@ int main(int argc, char** argv) {
                 repeat = std::max(1, std::atoi(argv[++i]));
             } else if (arg == "--no-pg") {
                 withPg = false;
+            } else if (arg == "--workers-only") {
+                workersOnly = true;
             } else {
                 std::fprintf(
                     stderr,
-                    "usage: batch_job_bench [--rows N] [--memory N] [--repeat N] [--pg CONN | --no-pg]\n");
+                    "usage: batch_job_bench [--rows N] [--memory N] [--repeat N] [--pg CONN | --no-pg] "
+                    "[--workers-only]\n");
                 return 2;
             }
         }
@@ -537,6 +610,12 @@ int main(int argc, char** argv) {
         const std::string file = (workDir / "bench.sqlite").string();
         const std::string sqlite = "Driver=SQLite3;Database=" + file + ";JournalMode=WAL;SyncPragma=NORMAL";
 
+        if (workersOnly) {
+            WorkersTable(self, workDir.string(), file, sqlite, pg, repeat);
+            server.reset();
+            std::filesystem::remove_all(workDir);
+            return 0;
+        }
         std::printf("%-10s %9s  %-14s %10s %8s %8s %-9s %8s\n", "database", "rows", "run", "rows/s",
                     "x floor", "x ref", "ref", "peak MB");
         MakeInput(file, rows, pg);
@@ -608,6 +687,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        WorkersTable(self, workDir.string(), file, sqlite, pg, repeat);
         server.reset();
         std::filesystem::remove_all(workDir);
     } catch (const std::exception& error) {

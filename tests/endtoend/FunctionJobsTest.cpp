@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -253,6 +254,77 @@ TEST_P(EveryFunction, TableAndTextRunsSplitRowsAsTheSampleSays) {
         EXPECT_EQ(CountLines(lines), static_cast<std::size_t>(listRows));
         EXPECT_EQ(RecordsOfLines(lines), listRecords);
     }
+}
+
+// What a run leaves: its messages without the elapsed time, and every row of its tables in the order
+// written (or its files' bytes).
+std::string Messages(const std::string& out) {
+    std::istringstream lines(out);
+    std::string kept;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("Elapsed time is") == std::string::npos && line.find("elapsed") == std::string::npos) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+// The rows of a table as written, each row's values joined.
+std::vector<std::string> TableRows(odbc::Connection& connection, const std::string& table) {
+    std::vector<std::string> rows;
+    for (const Row& row : QueryRows(connection, "SELECT * FROM \"" + table + "\" ORDER BY rowid")) {
+        std::string joined;
+        for (const std::optional<std::string>& value : row) {
+            joined += (value ? *value : "<null>") + "|";
+        }
+        rows.push_back(joined);
+    }
+    return rows;
+}
+
+// Worker processes answer the rows; the run must leave exactly what one process leaves, to the byte and
+// in the same order, for every function, into tables and into files, and also when the maximum of rejects
+// stops it.
+TEST_P(EveryFunction, WorkersLeaveWhatOneProcessLeaves) {
+    const FunctionCase& c = GetParam();
+    for (const bool maxRejects : {false, true}) {
+        SCOPED_TRACE(maxRejects ? "stopped at the maximum of rejects" : "complete");
+        std::string output = OutputJob(false, "TRAQOut", "TRAQErr");
+        if (maxRejects) {
+            const std::string unlimited = "\"EnableMaxRejects\": 0, \"MaxRejects\": 200";
+            output.replace(output.find(unlimited), unlimited.size(),
+                           "\"EnableMaxRejects\": 1, \"MaxRejects\": 2");
+        }
+        job.Make(InputJob(c, "TRAQList"), "job.TQI");
+        job.Make(output, "job.TQO");
+        std::vector<std::vector<std::string>> tables[2];
+        std::string messages[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            const ProgramResult run = job.Run(pass == 0 ? "--workers 1 --replace" : "--workers 3 --replace");
+            ASSERT_EQ(run.Status, maxRejects ? 1 : 0) << run.Out << run.Err;
+            messages[pass] = Messages(run.Out);
+            for (const char* table : {"TRAQOut", "TRAQErr"}) {
+                tables[pass].push_back(TableRows(connection, table));
+            }
+            if (c.ListOption != nullptr) {
+                tables[pass].push_back(TableRows(connection, "TRAQList"));
+            }
+        }
+        EXPECT_EQ(messages[1], messages[0]);
+        EXPECT_EQ(tables[1], tables[0]);
+    }
+
+    const std::string listFile = job.File("list.txt");
+    job.Make(InputJob(c, listFile), "job.TQI");
+    job.Make(OutputJob(true, job.File("out.csv"), job.File("err.csv")), "job.TQO");
+    std::vector<std::string> files[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        const ProgramResult run = job.Run(pass == 0 ? "--workers 1 --replace" : "--workers 3 --replace");
+        ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+        files[pass] = {ReadFile(job.File("out.csv")), ReadFile(job.File("err.csv")), ReadFile(listFile)};
+    }
+    EXPECT_EQ(files[1], files[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, EveryFunction, ::testing::ValuesIn(Cases), PrintCase);
