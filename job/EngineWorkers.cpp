@@ -101,7 +101,7 @@ std::size_t EngineWorkers::UsableCores() {
 
 namespace {
 
-std::size_t RowsPerSlot(std::size_t workers, std::size_t workArea2Size, std::size_t rows) {
+std::size_t SlotRows(std::size_t workers, std::size_t workArea2Size, std::size_t rows) {
     const std::size_t fit =
         std::clamp(SlotBudget / (worker::WorkArea1Bytes + workArea2Size), MinRowsPerSlot, MaxRowsPerSlot);
     const std::size_t slots = workers * worker::SlotsPerWorker;
@@ -112,7 +112,7 @@ std::size_t RowsPerSlot(std::size_t workers, std::size_t workArea2Size, std::siz
 
 EngineWorkers::EngineWorkers(const std::string& program, std::size_t count, std::size_t workArea2Size,
                              std::size_t rows, std::chrono::seconds hang)
-    : layout_{RowsPerSlot(std::max<std::size_t>(count, 1), workArea2Size, rows), workArea2Size}, hang_(hang),
+    : layout_{SlotRows(std::max<std::size_t>(count, 1), workArea2Size, rows), workArea2Size}, hang_(hang),
       workers_(std::max<std::size_t>(count, 1)) {
     try {
         for (Worker& worker : workers_) {

@@ -347,8 +347,14 @@ bool JobRun::AnswerInWorkers(const NextRow& next) {
         std::uint32_t FirstRecordId = 0;
     };
     const std::size_t slots = workers->Slots();
-    const std::size_t perSlot = workers->RowsPerSlot();
+    // Blocks grow to about a tenth of a second of calls, up to what a slot holds: large enough that their
+    // messages cost nothing beside the calls, small enough that a slow engine's rows reach the tables (and
+    // the progress bar) steadily from the start.
+    constexpr std::chrono::milliseconds BlockTime{100};
+    constexpr std::size_t FirstBlockRows = 16;
+    std::size_t blockRows = std::min(workers->RowsPerSlot(), FirstBlockRows);
     std::vector<Block> blocks(slots);
+    std::vector<std::chrono::steady_clock::time_point> sentAt(slots);
     std::size_t sent = 0;
     std::size_t written = 0;
     bool ended = false;
@@ -360,7 +366,7 @@ bool JobRun::AnswerInWorkers(const NextRow& next) {
             const std::size_t slot = sent % slots;
             Block& block = blocks[slot];
             block.Count = 0;
-            while (block.Count < perSlot) {
+            while (block.Count < blockRows) {
                 std::uint32_t recordId = 0;
                 const Row* row = nullptr;
                 try {
@@ -390,6 +396,7 @@ bool JobRun::AnswerInWorkers(const NextRow& next) {
                 break;
             }
             workers->Send(slot, block.Count, engine_.PassWorkArea2());
+            sentAt[slot] = std::chrono::steady_clock::now();
             ++sent;
         }
         if (written == sent) {
@@ -401,6 +408,13 @@ bool JobRun::AnswerInWorkers(const NextRow& next) {
         if (state == EngineWorkers::State::Waiting) {
             run_.CheckCancel();
             continue;
+        }
+        if (state == EngineWorkers::State::Answered) {
+            const auto took = std::chrono::steady_clock::now() - sentAt[slot];
+            const auto perRow = std::max<std::chrono::steady_clock::duration>(took / block.Count,
+                                                                              std::chrono::microseconds(1));
+            blockRows = std::clamp<std::size_t>(static_cast<std::size_t>(BlockTime / perRow), 1,
+                                                workers->RowsPerSlot());
         }
         const std::size_t answered =
             state == EngineWorkers::State::Answered ? block.Count : workers->FailedRow(slot);

@@ -300,9 +300,16 @@ TEST_P(EveryFunction, WorkersLeaveWhatOneProcessLeaves) {
         job.Make(output, "job.TQO");
         std::vector<std::vector<std::string>> tables[2];
         std::string messages[2];
+        int status[2] = {-1, -1};
         for (int pass = 0; pass < 2; ++pass) {
-            const ProgramResult run = job.Run(pass == 0 ? "--workers 1 --replace" : "--workers 3 --replace");
-            ASSERT_EQ(run.Status, maxRejects ? 1 : 0) << run.Out << run.Err;
+            // Each run makes its tables anew, so that the messages are those of the same steps.
+            for (const char* table : {"TRAQOut", "TRAQErr", "TRAQList"}) {
+                connection.NewStatement().ExecuteDirect(std::string("DROP TABLE IF EXISTS ") + table);
+            }
+            const ProgramResult run = job.Run(pass == 0 ? "--workers 1" : "--workers 3");
+            // A table with fewer rejects than the maximum completes.
+            ASSERT_TRUE(run.Status == 0 || (maxRejects && run.Status == 1)) << run.Out << run.Err;
+            status[pass] = run.Status;
             messages[pass] = Messages(run.Out);
             for (const char* table : {"TRAQOut", "TRAQErr"}) {
                 tables[pass].push_back(TableRows(connection, table));
@@ -311,6 +318,7 @@ TEST_P(EveryFunction, WorkersLeaveWhatOneProcessLeaves) {
                 tables[pass].push_back(TableRows(connection, "TRAQList"));
             }
         }
+        EXPECT_EQ(status[1], status[0]);
         EXPECT_EQ(messages[1], messages[0]);
         EXPECT_EQ(tables[1], tables[0]);
     }
