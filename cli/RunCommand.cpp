@@ -49,7 +49,8 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
     InstallInterruptHandler();
     CancelToken cancel;
     job.SetCsvHeaders(options.CsvHeader);
-    job.SetWorkers({options.Workers == 0 ? Job::UsableCores() : options.Workers,
+    // Without --workers: the cores, for an engine slow enough to gain from them.
+    job.SetWorkers({options.Workers == 0 ? Job::UsableCores() : options.Workers, options.Workers == 0,
                     std::chrono::seconds(options.WorkerTimeout)});
     JobOutcome outcome;
     {

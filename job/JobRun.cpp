@@ -259,14 +259,29 @@ void JobRun::ReadRows() {
             }
         }
     };
+    if (workers_.Count > 1 && workers_.OnlyIfSlow) {
+        // An engine whose calls cost less than this leaves the job to the database: workers would add
+        // their messages and processes to every row and gain nothing.
+        constexpr std::chrono::microseconds WorthAWorker{10};
+        constexpr std::uint64_t TimedRows = 200;
+        std::chrono::steady_clock::duration callTime{};
+        if (!AnswerHere(next, TimedRows, &callTime)) {
+            return;
+        }
+        if (callTime < WorthAWorker * TimedRows) {
+            AnswerHere(next);
+            return;
+        }
+    }
     if (workers_.Count > 1 && AnswerInWorkers(next)) {
         return;
     }
     AnswerHere(next);
 }
 
-void JobRun::AnswerHere(const NextRow& next) {
-    for (;;) {
+bool JobRun::AnswerHere(const NextRow& next, std::uint64_t limit,
+                        std::chrono::steady_clock::duration* callTime) {
+    for (std::uint64_t answered = 0; answered < limit; ++answered) {
         run_.CheckCancel();
         std::uint32_t recordId = 0;
         const Row* row = nullptr;
@@ -277,11 +292,20 @@ void JobRun::AnswerHere(const NextRow& next) {
             run_.StopOnDatabaseError("Couldn't retrieve records from table.", error);
         }
         if (row == nullptr) {
-            return;
+            return false;
         }
         ++outcome_.RowsProcessed;
-        RowDone(engine_.ProcessRecord(run_, *row, recordId));
+        if (callTime == nullptr) {
+            RowDone(engine_.ProcessRecord(run_, *row, recordId));
+            continue;
+        }
+        engine_.FillWorkArea1(*row);
+        const auto start = std::chrono::steady_clock::now();
+        run_.CallEngine(engine_.WorkArea1(), engine_.PassWorkArea2() ? engine_.WorkArea2() : nullptr);
+        *callTime += std::chrono::steady_clock::now() - start;
+        RowDone(engine_.ProcessAnswered(run_, *row, recordId));
     }
+    return true;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "job/RowRange.h"
 #include "job/WriteGroup.h"
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -40,8 +41,10 @@ class JobRun {
     // The next row of the run's range, read past the rows before it, and its record id; null at the end.
     // A failing read throws DatabaseError.
     using NextRow = std::function<const Row*(std::uint32_t& recordId)>;
-    // Each row answered here, one after the other.
-    void AnswerHere(const NextRow& next);
+    // Each row answered here, one after the other, up to LIMIT rows; false at the end of the rows. With
+    // CALLTIME, the time spent in the engine's calls is added to it.
+    bool AnswerHere(const NextRow& next, std::uint64_t limit = UINT64_MAX,
+                    std::chrono::steady_clock::duration* callTime = nullptr);
     // Rows sent to the engine workers in blocks and written back here in input order. False when the
     // workers could not be started, before any row was read.
     bool AnswerInWorkers(const NextRow& next);

@@ -23,6 +23,10 @@ struct RowRange {
 // the engine library, and the job's own process reads, fills the requests and writes, in input order.
 struct WorkerOptions {
     std::size_t Count = 1;
+    // The front ends' default: the first rows are answered in the job's own process while the engine's
+    // calls are timed, and the workers take over only for an engine slow enough to gain from them (a fast
+    // engine leaves the job to the database, where more processes only cost).
+    bool OnlyIfSlow = false;
     // A worker whose engine call takes longer than this is taken to hang, and ends the job as one that died.
     std::chrono::seconds Hang{300};
 };

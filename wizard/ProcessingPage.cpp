@@ -130,10 +130,12 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     // core gets a process with a copy of its own. Kept between sessions; the cores by default.
     workers_ = new QSpinBox(this);
     workers_->setObjectName(QStringLiteral("workers"));
-    workers_->setRange(1, 1024);
-    workers_->setValue(QSettings().value(WorkersKey, static_cast<int>(Job::UsableCores())).toInt());
+    workers_->setRange(0, 1024);
+    workers_->setSpecialValueText(QStringLiteral("Automatic"));
+    workers_->setValue(QSettings().value(WorkersKey, 0).toInt());
     workers_->setToolTip(
-        QStringLiteral("Engine processes that answer the rows at once; 1 answers every row in "
+        QStringLiteral("Engine processes that answer the rows at once. Automatic: one per core "
+                       "for an engine slow enough to gain from them; 1 answers every row in "
                        "this program's own process."));
     auto* workersLabel = new QLabel(QStringLiteral("En&gine processes:"), this);
     workersLabel->setBuddy(workers_);
@@ -221,7 +223,8 @@ void ProcessingPage::Start() {
         return;
     }
     cancel_->setFocus();
-    job->SetWorkers({static_cast<std::size_t>(workers_->value())});
+    const auto workers = static_cast<std::size_t>(workers_->value());
+    job->SetWorkers({workers == 0 ? Job::UsableCores() : workers, workers == 0});
     workers_->setEnabled(false);
     thread_ = QThread::create([this, job] { result_ = job->Run(*observer_, cancelToken_); });
     thread_->setObjectName(QStringLiteral("qeltraq job"));

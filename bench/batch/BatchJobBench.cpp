@@ -327,13 +327,14 @@ void RunJob(const std::string& conn, const std::string& directory, bool textFile
     SilentObserver observer;
     FixedPrompter prompter;
     qeltraq::Job job(connection, config, output, prompter);
-    job.SetWorkers({workers});
+    // 0: the front ends' default, the cores for an engine slow enough to gain from them.
+    job.SetWorkers({workers == 0 ? qeltraq::Job::UsableCores() : workers, workers == 0});
     CancelToken cancel;
     const JobOutcome outcome = job.Run(observer, cancel);
     if (outcome.End != JobEnd::Completed) {
         throw std::runtime_error("the job did not complete: " + observer.last);
     }
-    if (outcome.Workers != workers) {
+    if (workers != 0 && outcome.Workers != workers) {
         throw std::runtime_error("the job ran with " + std::to_string(outcome.Workers) + " of " +
                                  std::to_string(workers) + " workers: " + outcome.WorkerNote);
     }
@@ -537,17 +538,20 @@ void WorkersTable(const std::string& self, const std::string& workDir, const std
             MakeInput(file, rows, onPg ? pg : "");
             std::map<std::size_t, Measure> m;
             for (int run = 0; run < repeat; ++run) {
-                for (std::size_t workers = 1; workers <= cores; ++workers) {
+                for (std::size_t workers = 0; workers <= cores; ++workers) {
                     fresh(rows);
                     KeepBest(m[workers],
                              RunChild(self, "workers-" + std::to_string(workers), conn, workDir,
                                       engine + " QELTRAQ_TEST_ENGINE_MICROSECONDS=" + std::to_string(cost)));
                 }
             }
-            for (std::size_t workers = 1; workers <= cores; ++workers) {
-                const std::string run = std::to_string(cost) + " us, " + std::to_string(workers);
+            for (std::size_t workers = 1; workers <= cores + 1; ++workers) {
+                // Last, the default: as many as the cores for a slow engine, else one.
+                const std::size_t measured = workers <= cores ? workers : 0;
+                const std::string run =
+                    std::to_string(cost) + " us, " + (measured == 0 ? "default" : std::to_string(measured));
                 std::printf("%-10s %9lld  %-18s %10.0f %9.2f\n", database, rows, run.c_str(),
-                            rows / m[workers].Seconds, m[1].Seconds / m[workers].Seconds);
+                            rows / m[measured].Seconds, m[1].Seconds / m[measured].Seconds);
                 std::fflush(stdout);
             }
         }
