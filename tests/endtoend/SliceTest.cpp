@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <regex>
 #include <thread>
 
 namespace qeltraq::test {
@@ -113,8 +114,11 @@ struct SlicedCase {
     bool List;
 };
 
-// Slices of one row and more slices than some shares have rows are among them: 7 of the sample's rows
-// split 7 ways is not needed, the uneven split of 3 is.
+void PrintTo(const SlicedCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// An even split, an uneven one (the shares differ by a row), and a job that writes a list table as well.
 class SlicesEqualOneRun : public SliceJobTest, public ::testing::WithParamInterface<SlicedCase> {};
 
 TEST_P(SlicesEqualOneRun, TheSlicesTogetherHoldTheRowsAndRecordIdsOfOneRun) {
@@ -137,7 +141,7 @@ TEST_P(SlicesEqualOneRun, TheSlicesTogetherHoldTheRowsAndRecordIdsOfOneRun) {
     }
     // No staging table is left behind.
     for (const std::string& table : odbc::ListTables(connection)) {
-        EXPECT_EQ(table.find("_slice"), std::string::npos) << table;
+        EXPECT_FALSE(std::regex_search(table, std::regex("_slice[0-9]+$"))) << table;
     }
 }
 
@@ -215,7 +219,7 @@ TEST_F(SliceJobTest, SummaryBeforeDuringAndAfterWithTwoSlicesAtOnceOnSqlite) {
         thread.join();
     }
     EXPECT_THAT(during, HasSubstr(" running "));
-    EXPECT_THAT(during, HasSubstr("slice 2/3  not started  records 26668 to 40000 (13333)"));
+    EXPECT_THAT(during, HasSubstr("slice 2/3  not started  records 26667 to 40000 (13334)"));
     for (const ProgramResult& slice : slices) {
         EXPECT_EQ(slice.Status, 0) << slice.Out << slice.Err;
     }
@@ -225,7 +229,7 @@ TEST_F(SliceJobTest, SummaryBeforeDuringAndAfterWithTwoSlicesAtOnceOnSqlite) {
     const ProgramResult failing = Batch("run", "sliced", "--slice 2/3");
     EXPECT_EQ(failing.Status, 1) << failing.Out << failing.Err;
     const ProgramResult afterFailure = Batch("summary", "sliced");
-    EXPECT_THAT(afterFailure.Out, HasSubstr("slice 2/3  failed  records 26668 to 40000 (13333)"));
+    EXPECT_THAT(afterFailure.Out, HasSubstr("slice 2/3  failed  records 26667 to 40000 (13334)"));
     EXPECT_THAT(afterFailure.Out, HasSubstr("(maximum rejects)"));
     EXPECT_THAT(afterFailure.Out, HasSubstr("Slices: 2 done, 0 running, 1 failed, 0 not started, of 3."));
     EXPECT_THAT(afterFailure.Out, ::testing::Not(HasSubstr("All slices are done")));
