@@ -101,39 +101,6 @@ int main(int argc, char** argv) {
         "answer only slice K of N (0 <= K < N) of a job made ready by prepare, adding its rows to "
         "the job's tables");
 
-    // prepare --connect CONN --tqi JOB.TQI --tqo JOB.TQO [--replace]
-    qeltraq::cli::RunOptions prepareOptions;
-    CLI::App* prepare = app.add_subcommand(
-        "prepare",
-        "Make a job ready to run as slices (run --slice K/N): check it, create its output, error and "
-        "list tables and record it with the input's row count.");
-    prepare->add_option(
-        "--connect", prepareOptions.Connect,
-        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
-    prepare->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
-    prepare->add_option("--tqi", prepareOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
-        ->required();
-    prepare
-        ->add_option("--tqo", prepareOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
-        ->required();
-    prepare->add_flag("--replace", prepareOptions.Replace, "replace existing output, error and list tables");
-
-    // summary --connect CONN --tqi JOB.TQI --tqo JOB.TQO
-    qeltraq::cli::RunOptions summaryOptions;
-    CLI::App* summary = app.add_subcommand(
-        "summary", "Show which slices of a prepared job are done, running, failed or not started, and the "
-                   "job's rows by code once all are done.");
-    summary->alias("status");
-    summary->add_option(
-        "--connect", summaryOptions.Connect,
-        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
-    summary->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
-    summary->add_option("--tqi", summaryOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
-        ->required();
-    summary
-        ->add_option("--tqo", summaryOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
-        ->required();
-
     // functions
     CLI::App* functions =
         app.add_subcommand("functions", "List the fifteen functions, what they read and write.");
@@ -171,6 +138,39 @@ int main(int argc, char** argv) {
     rerun->add_option("--tqi", rerunOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
         ->required();
     rerun->add_option("--tqo", rerunOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
+        ->required();
+
+    // prepare --connect CONN --tqi JOB.TQI --tqo JOB.TQO [--replace]
+    qeltraq::cli::RunOptions prepareOptions;
+    CLI::App* prepare = app.add_subcommand(
+        "prepare",
+        "Make a job ready to run as slices (run --slice K/N): check it, create its output, error and "
+        "list tables and record it with the input's row count.");
+    prepare->add_option(
+        "--connect", prepareOptions.Connect,
+        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
+    prepare->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
+    prepare->add_option("--tqi", prepareOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
+        ->required();
+    prepare
+        ->add_option("--tqo", prepareOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
+        ->required();
+    prepare->add_flag("--replace", prepareOptions.Replace, "replace existing output, error and list tables");
+
+    // summary --connect CONN --tqi JOB.TQI --tqo JOB.TQO
+    qeltraq::cli::RunOptions summaryOptions;
+    CLI::App* summary = app.add_subcommand(
+        "summary", "Show which slices of a prepared job are done, running, failed or not started, and the "
+                   "job's rows by code once all are done.");
+    summary->alias("status");
+    summary->add_option(
+        "--connect", summaryOptions.Connect,
+        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
+    summary->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
+    summary->add_option("--tqi", summaryOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
+        ->required();
+    summary
+        ->add_option("--tqo", summaryOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
         ->required();
 
     // import FILE.csv --connect CONN [--table NAME] [--replace]
