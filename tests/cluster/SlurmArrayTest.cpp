@@ -139,7 +139,7 @@ TEST(SlurmArrayJob, FourSlicesOfAnArrayJobHoldTheRowsOfOneRun) {
     const ProgramResult prepared = RunProgram(connect + batch + " prepare" + sliced);
     ASSERT_EQ(prepared.Status, 0) << prepared.Out << prepared.Err;
 
-    // The batch script of the README, with this build's program; each task writes its own log.
+    // A batch script as in the README, with this build's program; each task writes its own log.
     const std::string logs = sample.File("slice_%a.txt");
     const std::string script = sample.File("slices.sh");
     std::ofstream(script, std::ios::binary) << "#!/bin/sh\n"
