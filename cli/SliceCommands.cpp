@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace qeltraq::cli {
@@ -220,6 +221,13 @@ int SliceRunCommand(const RunOptions& options, std::uint32_t k, std::uint32_t n,
     JobOutcome shown = outcome;
     shown.RowsCounted = shown.RowsProcessed;
     PrintSummary(shown, out);
+    if (!options.Summary.empty()) {
+        std::ofstream file(options.Summary, std::ios::binary | std::ios::trunc);
+        file << SummaryJson(shown).dump(2) << '\n';
+        if (!file) {
+            err << Program << "could not write the summary to " << options.Summary << "\n";
+        }
+    }
     if (outcome.End != JobEnd::Completed) {
         try {
             records.Fail(k, outcome, StopReasonName(outcome.Reason));

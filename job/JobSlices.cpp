@@ -70,6 +70,18 @@ std::uint64_t ToNumber(const std::string& text) {
     return number;
 }
 
+// TEXT cut to at most MAX bytes, never inside a UTF-8 character (a server refuses half of one).
+std::string Cut(const std::string& text, std::size_t max) {
+    if (text.size() <= max) {
+        return text;
+    }
+    std::size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
 std::uint32_t ToCount(std::uint64_t number) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(number, UINT32_MAX));
 }
@@ -236,8 +248,8 @@ void JobSlices::RecordPrepared(const PreparedJob& job) {
         Run(connection_,
             "INSERT INTO " + QuoteIdentifier(JobsTable) +
                 " (job, input_table, tqi, tqo, row_count, prepared) VALUES (?, ?, ?, ?, ?, ?)",
-            {Text(job_), Text(job.InputTable), Text(job.Tqi), Text(job.Tqo), Number(job.Rows),
-             Text(job.Prepared)});
+            {Text(job_), Text(job.InputTable), Text(Cut(job.Tqi, 1024)), Text(Cut(job.Tqo, 1024)),
+             Number(job.Rows), Text(job.Prepared)});
     });
 }
 
@@ -304,8 +316,8 @@ void JobSlices::Fail(std::uint32_t k, const JobOutcome& outcome, const std::stri
         "UPDATE " + QuoteIdentifier(SlicesTable) +
             " SET state = 'failed', rows_processed = ?, rows_rejected = ?, ended = ?, note = ? WHERE job = ? "
             "AND slice = ?",
-        {Number(outcome.RowsProcessed), Number(outcome.RowsRejected), Text(UtcNow()),
-         Text(note.substr(0, 1024)), Text(job_), Number(k)});
+        {Number(outcome.RowsProcessed), Number(outcome.RowsRejected), Text(UtcNow()), Text(Cut(note, 1024)),
+         Text(job_), Number(k)});
 }
 
 void JobSlices::Finish(std::uint32_t k, const RowRange& rows, const std::vector<SliceTable>& tables,
@@ -345,7 +357,7 @@ void JobSlices::Finish(std::uint32_t k, const RowRange& rows, const std::vector<
                     " (job, slice, grc, reason, reason_text, row_count, rejected) VALUES (?, ?, ?, ?, ?, ?, "
                     "?)",
                 {Text(job_), Number(k), Text(codes.first), Text(codes.second),
-                 Text(text != outcome.ReasonTexts.end() ? text->second.substr(0, 255) : std::string()),
+                 Text(text != outcome.ReasonTexts.end() ? Cut(text->second, 255) : std::string()),
                  Number(count), Number(rejected != outcome.RejectedByCode.end() ? rejected->second : 0)});
         }
     });
