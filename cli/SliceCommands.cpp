@@ -125,7 +125,8 @@ int PrepareCommand(const RunOptions& options, std::ostream& out, std::ostream& e
     try {
         JobSlices(opened.Connection, opened.Output)
             .RecordPrepared(
-                {input, Absolute(options.Tqi), Absolute(options.Tqo), outcome.RowsCounted, UtcNow()});
+                {input, Absolute(options.Tqi), Absolute(options.Tqo), outcome.RowsCounted, UtcNow()},
+                JobTables(opened.Output, check));
     } catch (const odbc::DatabaseError& error) {
         err << Program << "the tables were made, but the job could not be recorded: " << error.what() << "\n";
         return 1;

@@ -239,7 +239,24 @@ void JobSlices::MakeRecordTables() {
                      "reason_text VARCHAR(255), row_count BIGINT, rejected BIGINT");
 }
 
-void JobSlices::RecordPrepared(const PreparedJob& job) {
+void JobSlices::RecordPrepared(const PreparedJob& job, const std::vector<std::string>& tables) {
+    // A slice that failed or never ended keeps its staging tables for its next try, which a job prepared
+    // anew will not make: they go now.
+    std::vector<std::string> leftOver;
+    for (const SliceRecord& slice : Slices()) {
+        if (slice.State != SliceState::Done) {
+            for (const std::string& table : tables) {
+                leftOver.push_back(StagingName(table, slice.Index));
+            }
+        }
+    }
+    if (!leftOver.empty()) {
+        for (const std::string& table : odbc::ListTables(connection_)) {
+            if (std::find(leftOver.begin(), leftOver.end(), table) != leftOver.end()) {
+                connection_.Execute("DROP TABLE " + QuoteIdentifier(table));
+            }
+        }
+    }
     MakeRecordTables();
     InTransaction([&] {
         for (const char* table : {JobsTable, SlicesTable, CodesTable}) {

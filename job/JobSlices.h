@@ -76,9 +76,9 @@ class JobSlices {
     // The job of OUTPUT's error table on CONNECTION.
     JobSlices(const odbc::Connection& connection, const OutputConfiguration& output);
 
-    // Records the job as prepared, with ROWS input rows, forgetting its earlier slices. Makes the record
-    // tables where they are missing.
-    void RecordPrepared(const PreparedJob& job);
+    // Records the job as prepared, forgetting its earlier slices and dropping the staging tables that those
+    // which never finished left of the job's TABLES. Makes the record tables where they are missing.
+    void RecordPrepared(const PreparedJob& job, const std::vector<std::string>& tables);
     // The job as prepared; nothing when it was not (or the record tables do not exist).
     std::optional<PreparedJob> Prepared() const;
     // The slices that have started, by index.

@@ -286,8 +286,11 @@ TEST_F(SliceJobTest, RefusalsNameWhatIsWrong) {
     EXPECT_EQ(changed.Status, 2);
     EXPECT_THAT(changed.Err, HasSubstr(" records now, but "));
     EXPECT_THAT(changed.Err, HasSubstr(" when the job was prepared; prepare it again"));
-    // Prepared anew, the job forgets its slices.
+    // Prepared anew, the job forgets its slices, and the staging tables a failed slice kept go.
+    connection.Execute("UPDATE qeltraq_slices SET state = 'failed'");
+    connection.Execute("CREATE TABLE SOut_slice0 (RecordId INTEGER)");
     ASSERT_EQ(Batch("prepare", "sliced", "--replace").Status, 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM sqlite_master WHERE name = 'SOut_slice0'"), "0");
     EXPECT_THAT(Batch("summary", "sliced").Out, HasSubstr("No slice has started."));
     EXPECT_EQ(One("SELECT COUNT(*) FROM SOut"), "0");
 }
