@@ -12,11 +12,14 @@
 #include "cli/JobFileJson.h"
 #include "cli/RerunCommand.h"
 #include "cli/RunCommand.h"
+#include "cli/SliceCommands.h"
+#include "job/JobSlices.h"
 #include "qeltraq/Version.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -31,7 +34,7 @@ std::vector<CLI::App*> Subcommands(CLI::App& app) {
 CLI::App* FindSubcommand(CLI::App& app, const std::string& name) {
     const std::vector<CLI::App*> all = Subcommands(app);
     const auto found =
-        std::find_if(all.begin(), all.end(), [&](const CLI::App* s) { return s->get_name() == name; });
+        std::find_if(all.begin(), all.end(), [&](const CLI::App* s) { return s->check_name(name); });
     return found == all.end() ? nullptr : *found;
 }
 
@@ -94,12 +97,17 @@ int main(int argc, char** argv) {
                   "begin the output and error text files with a line of field names");
     run->add_option(
            "--workers", runOptions.Workers,
-           "engine worker processes (default: the cores this process may use; 1 answers every row in "
-           "this process)")
+           "engine worker processes (default: the cores this process may use, for an engine slow enough "
+           "to gain from them; 1 answers every row in this process)")
         ->check(CLI::Range(1, 1024));
     run->add_option("--worker-timeout", runOptions.WorkerTimeout,
                     "seconds one engine call may take before its worker is taken to hang (default 300)")
         ->check(CLI::Range(1, 86400));
+    std::string runSlice;
+    run->add_option(
+        "--slice", runSlice,
+        "answer only slice K of N (0 <= K < N) of a job made ready by prepare, adding its rows to "
+        "the job's tables");
 
     // functions
     CLI::App* functions =
@@ -138,6 +146,39 @@ int main(int argc, char** argv) {
     rerun->add_option("--tqi", rerunOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
         ->required();
     rerun->add_option("--tqo", rerunOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
+        ->required();
+
+    // prepare --connect CONN --tqi JOB.TQI --tqo JOB.TQO [--replace]
+    qeltraq::cli::RunOptions prepareOptions;
+    CLI::App* prepare = app.add_subcommand(
+        "prepare",
+        "Make a job ready to run as slices (run --slice K/N): check it, create its output, error and "
+        "list tables and record it with the input's row count.");
+    prepare->add_option(
+        "--connect", prepareOptions.Connect,
+        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
+    prepare->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
+    prepare->add_option("--tqi", prepareOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
+        ->required();
+    prepare
+        ->add_option("--tqo", prepareOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
+        ->required();
+    prepare->add_flag("--replace", prepareOptions.Replace, "replace existing output, error and list tables");
+
+    // summary --connect CONN --tqi JOB.TQI --tqo JOB.TQO
+    qeltraq::cli::RunOptions summaryOptions;
+    CLI::App* summary = app.add_subcommand(
+        "summary", "Show which slices of a prepared job are done, running, failed or not started, and the "
+                   "job's rows by code once all are done.");
+    summary->alias("status");
+    summary->add_option(
+        "--connect", summaryOptions.Connect,
+        "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
+    summary->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
+    summary->add_option("--tqi", summaryOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
+        ->required();
+    summary
+        ->add_option("--tqo", summaryOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
         ->required();
 
     // import FILE.csv --connect CONN [--table NAME] [--replace]
@@ -245,6 +286,37 @@ int main(int argc, char** argv) {
                                                 isatty(STDERR_FILENO) != 0)
                    : 2;
     }
+    if (*prepare) {
+        return qeltraq::cli::ConnectionStringFrom(prepareOptions.Connect, connectFile, prepareOptions.Connect,
+                                                  std::cerr)
+                   ? qeltraq::cli::PrepareCommand(prepareOptions, std::cout, std::cerr)
+                   : 2;
+    }
+    if (*summary) {
+        return qeltraq::cli::ConnectionStringFrom(summaryOptions.Connect, connectFile, summaryOptions.Connect,
+                                                  std::cerr)
+                   ? qeltraq::cli::SliceSummaryCommand(summaryOptions, std::cout, std::cerr)
+                   : 2;
+    }
+    std::uint32_t sliceIndex = 0;
+    std::uint32_t sliceCount = 0;
+    if (*run && !runSlice.empty()) {
+        if (!qeltraq::ParseSlice(runSlice, sliceIndex, sliceCount)) {
+            std::cerr << "qeltraq-batch: --slice " << runSlice
+                      << ": give K/N with 0 <= K < N, such as 0/4 (see qeltraq-batch help run)\n";
+            return 2;
+        }
+        if (!runInputCsv.empty()) {
+            std::cerr
+                << "qeltraq-batch: --slice takes a job prepared in a database (--connect), not --input-csv\n";
+            return 2;
+        }
+        if (runOptions.Replace) {
+            std::cerr << "qeltraq-batch: --slice replaces only the slice's own rows; --replace belongs to "
+                         "prepare\n";
+            return 2;
+        }
+    }
     if (*run && !runInputCsv.empty()) {
         return qeltraq::cli::RunWithCsvInput(runOptions, runInputCsv, std::cout, std::cerr,
                                              isatty(STDERR_FILENO) != 0);
@@ -265,6 +337,10 @@ int main(int argc, char** argv) {
     if (*run &&
         !qeltraq::cli::ConnectionStringFrom(runOptions.Connect, connectFile, runOptions.Connect, std::cerr)) {
         return 2;
+    }
+    if (*run && !runSlice.empty()) {
+        return qeltraq::cli::SliceRunCommand(runOptions, sliceIndex, sliceCount, std::cout, std::cerr,
+                                             isatty(STDERR_FILENO) != 0);
     }
     if (*run) {
         return qeltraq::cli::RunCommand(runOptions, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);

@@ -516,7 +516,9 @@ void JobRun::FinishNormally() {
     }
     run_.AddMessage("");
     run_.AddMessage("Job complete!");
-    run_.AddMessage(std::to_string(outcome_.RowsCounted) + " records were processed.");
+    // A run of a share of the rows (a slice of a job) processed those alone, not the table's count.
+    run_.AddMessage(std::to_string(rows_.Whole() ? outcome_.RowsCounted : outcome_.RowsProcessed) +
+                    " records were processed.");
     run_.AddMessage("Of these, " + std::to_string(outcome_.RowsRejected) + " records were rejected.");
     if (output_.OutputType != output_type::ErrorsOnly) {
         run_.AddMessage("Output Table " + output_.OutputTableName + " generated.");

@@ -292,7 +292,7 @@ TEST_F(JobFileCommands, UsageErrorsExitWith2) {
 
 TEST_F(JobFileCommands, HelpVersionAndUnknownSubcommandsAnswerWithTheirOwnUsage) {
     const std::string subcommands =
-        "show, make, run, functions, describe, check, rerun, import, export, help";
+        "show, make, run, functions, describe, check, rerun, prepare, summary, import, export, help";
     struct Case {
         std::vector<std::string> Args;
         int Status;
@@ -348,8 +348,8 @@ TEST_F(JobFileCommands, TheManualPageAndTheCompletionNameEveryOption) {
     const std::string completion = ReadAll(QELTRAQ_BASH_COMPLETION);
     ASSERT_FALSE(manual.empty());
     ASSERT_FALSE(completion.empty());
-    for (const std::string sub :
-         {"show", "make", "run", "functions", "describe", "check", "rerun", "import", "export", "help"}) {
+    for (const std::string sub : {"show", "make", "run", "functions", "describe", "check", "rerun", "prepare",
+                                  "summary", "import", "export", "help"}) {
         SCOPED_TRACE(sub);
         EXPECT_NE(manual.find("\n.B " + sub), std::string::npos);
         EXPECT_NE(completion.find(" " + sub), std::string::npos);
