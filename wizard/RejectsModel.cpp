@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 namespace qeltraq::wizard {
 
@@ -82,13 +83,21 @@ QVariant RejectsModel::data(const QModelIndex& index, int role) const {
         }
         return Text(record.Values.at(static_cast<std::size_t>(column - FirstInputColumn())));
     }
-    if (role == Qt::BackgroundRole) {
+    if (role == Qt::BackgroundRole || role == Qt::FontRole) {
         if (column >= FirstInputColumn()) {
             const auto original = original_.find(index.row());
             const auto input = static_cast<std::size_t>(column - FirstInputColumn());
             if (original != original_.end() && original->second.at(input) != record.Values.at(input)) {
-                return QBrush(QColor(0xFF, 0xF2, 0xA8)); // corrected, not yet saved
+                // Corrected, not yet saved; bold also shows on a selected row, which hides the colour.
+                if (role == Qt::FontRole) {
+                    QFont bold;
+                    bold.setBold(true);
+                    return bold;
+                }
+                return QBrush(QColor(0xFF, 0xF2, 0xA8));
             }
+        } else if (role == Qt::FontRole) {
+            return {};
         } else if (const RejectTrial* trial = Trial(index.row());
                    trial != nullptr && column <= RecordIdColumn()) {
             return QBrush(trial->Accepted ? QColor(0xCF, 0xEE, 0xCF) : QColor(0xF6, 0xD5, 0xD0));

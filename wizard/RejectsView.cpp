@@ -175,6 +175,11 @@ void RejectsView::ReadSome() {
     model_->Append(std::move(slice), reader_->CodeTexts());
     if (!sized_ && model_->rowCount() > 0) {
         grid_->resizeColumnsToContents();
+        // A long value (the engine's text, a street) leaves room for the columns after it.
+        const int widest = grid_->fontMetrics().averageCharWidth() * 36;
+        for (int column = 0; column < model_->columnCount(); ++column) {
+            grid_->setColumnWidth(column, std::min(grid_->columnWidth(column), widest));
+        }
         sized_ = true;
     }
     if (more) {
@@ -305,8 +310,9 @@ void RejectsView::Try() {
         trials_->resizeColumnToContents(c);
     }
     status_->setText(
-        QStringLiteral("Tried %1 rows: %2 would be accepted, %3 still rejected. Nothing was written.")
+        QStringLiteral("Tried %1 %2: %3 would be accepted, %4 still rejected. Nothing was written.")
             .arg(rows.size())
+            .arg(rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
             .arg(accepted)
             .arg(static_cast<int>(rows.size()) - accepted));
 }

@@ -192,13 +192,17 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
         if (values.size() > 2 && values[2] == "NOWHERE STREET") {
             const QModelIndex cell = model.index(row, model.FirstInputColumn() + 2);
             model.setData(cell, QStringLiteral("1 STREET"));
-            const QModelIndex shown = rejects.Filter()->mapFromSource(cell);
+            const QModelIndex shown = rejects.Filter()->mapFromSource(model.index(row, 0));
             rejects.Grid()->selectRow(shown.row());
-            rejects.Grid()->scrollTo(shown);
+            rejects.Grid()->scrollTo(shown); // the codes stay in view
             rejects.Try();
+            // Without the selection's colour the tried row's codes and the corrected cell show theirs.
+            rejects.Grid()->clearSelection();
             break;
         }
     }
+    // Wide enough for the codes, the engine's text and the corrected street side by side.
+    wizard.resize(1000, 700);
     ok &= Save(wizard, dir, QStringLiteral("10-rejects.png"));
     wizard.hide();
     application.Exit();
