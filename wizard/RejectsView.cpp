@@ -93,6 +93,7 @@ RejectsView::RejectsView(Dialogs& dialogs, QWidget* parent)
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("rejectsStatus"));
     status_->setWordWrap(true);
+    status_->setBuddy(grid_); // it speaks of the rows
     buttons->addWidget(status_, 1);
     layout->addLayout(buttons);
 
