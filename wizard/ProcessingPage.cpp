@@ -303,6 +303,15 @@ void ProcessingPage::RunEnded() {
         tabs_->setTabEnabled(ResultsTab, true);
         results_->Show(result_, job->Connection(), job->Config(), job->Output());
     }
+    if (Job* job = App().CurrentJob(); rerun_ && job != nullptr && job->Engine() != nullptr) {
+        // What qeltraq-batch rerun warns of: the moved rows get no list rows.
+        for (const std::string& list : job->Engine()->ListNames()) {
+            AddMessage(
+                QStringLiteral("Warning: a re-run writes no rows to the list %1; the rows that now pass have "
+                               "none there.")
+                    .arg(QString::fromStdString(list)));
+        }
+    }
     ShowRejects(true);
     emit RunFinished();
 }
