@@ -5,89 +5,72 @@
 
 namespace qeltraq {
 
-namespace {
-
-class RecordParser {
-  public:
-    explicit RecordParser(const std::string& text) : text_(text) {}
-
-    bool AtEnd() const { return at_ >= text_.size(); }
-
-    // One record from the current position; false with the problem when it is malformed.
-    bool Next(ErrorFileRecord& record, std::string& problem) {
-        const std::size_t start = at_;
-        record.Line = line_;
-        record.Fields.clear();
-        for (;;) {
-            std::string field;
-            if (at_ < text_.size() && text_[at_] == '"') {
-                if (!Quoted(field, record.Line, problem)) {
-                    return false;
-                }
-            } else {
-                while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n' && text_[at_] != '\r') {
-                    field += text_[at_++];
-                }
+bool ErrorFileParser::Next(ErrorFileRecord& record, std::string& problem) {
+    const std::size_t start = at_;
+    record.Line = line_;
+    record.Fields.clear();
+    for (;;) {
+        std::string field;
+        if (at_ < text_.size() && text_[at_] == '"') {
+            if (!Quoted(field, record.Line, problem)) {
+                return false;
             }
-            record.Fields.push_back(std::move(field));
-            if (at_ < text_.size() && text_[at_] == ',') {
+        } else {
+            while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n' && text_[at_] != '\r') {
+                field += text_[at_++];
+            }
+        }
+        record.Fields.push_back(std::move(field));
+        if (at_ < text_.size() && text_[at_] == ',') {
+            ++at_;
+            continue;
+        }
+        // A record ends at a line feed, also one written after a carriage return, or at the end of the
+        // file.
+        if (at_ < text_.size() && text_[at_] == '\r') {
+            ++at_;
+        }
+        if (at_ < text_.size() && text_[at_] != '\n') {
+            problem = "line " + std::to_string(record.Line) + " has text after a closing quote";
+            return false;
+        }
+        if (at_ < text_.size()) {
+            ++at_;
+            ++line_;
+        }
+        record.Raw = text_.substr(start, at_ - start);
+        return true;
+    }
+}
+
+bool ErrorFileParser::Quoted(std::string& field, std::size_t recordLine, std::string& problem) {
+    ++at_;
+    for (;;) {
+        if (at_ >= text_.size()) {
+            problem = "the quote opened on line " + std::to_string(recordLine) + " is never closed";
+            return false;
+        }
+        const char c = text_[at_++];
+        if (c == '"') {
+            if (at_ < text_.size() && text_[at_] == '"') {
+                field += '"';
                 ++at_;
                 continue;
             }
-            // A record ends at a line feed, also one written after a carriage return, or at the end of the
-            // file.
-            if (at_ < text_.size() && text_[at_] == '\r') {
-                ++at_;
-            }
-            if (at_ < text_.size() && text_[at_] != '\n') {
-                problem = "line " + std::to_string(record.Line) + " has text after a closing quote";
+            if (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n' && text_[at_] != '\r') {
+                problem = "line " + std::to_string(line_) + " has text after a closing quote";
                 return false;
             }
-            if (at_ < text_.size()) {
-                ++at_;
-                ++line_;
-            }
-            record.Raw = text_.substr(start, at_ - start);
             return true;
         }
-    }
-
-  private:
-    bool Quoted(std::string& field, std::size_t recordLine, std::string& problem) {
-        ++at_;
-        for (;;) {
-            if (at_ >= text_.size()) {
-                problem = "the quote opened on line " + std::to_string(recordLine) + " is never closed";
-                return false;
-            }
-            const char c = text_[at_++];
-            if (c == '"') {
-                if (at_ < text_.size() && text_[at_] == '"') {
-                    field += '"';
-                    ++at_;
-                    continue;
-                }
-                if (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n' && text_[at_] != '\r') {
-                    problem = "line " + std::to_string(line_) + " has text after a closing quote";
-                    return false;
-                }
-                return true;
-            }
-            if (c == '\n') {
-                ++line_;
-            }
-            field += c;
+        if (c == '\n') {
+            ++line_;
         }
+        field += c;
     }
+}
 
-    const std::string& text_;
-    std::size_t at_ = 0;
-    std::size_t line_ = 1;
-};
-
-} // namespace
-
-bool ReadErrorFile(const std::string& path, std::vector<ErrorFileRecord>& records, std::string& problem) {
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& problem) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         problem = "cannot be read";
@@ -99,9 +82,17 @@ bool ReadErrorFile(const std::string& path, std::vector<ErrorFileRecord>& record
         problem = "cannot be read";
         return false;
     }
-    const std::string text = bytes.str();
+    text = bytes.str();
+    return true;
+}
+
+bool ReadErrorFile(const std::string& path, std::vector<ErrorFileRecord>& records, std::string& problem) {
+    std::string text;
+    if (!ReadWholeFile(path, text, problem)) {
+        return false;
+    }
     records.clear();
-    RecordParser parser(text);
+    ErrorFileParser parser(std::move(text));
     while (!parser.AtEnd()) {
         ErrorFileRecord record;
         if (!parser.Next(record, problem)) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qeltraq {
@@ -14,6 +15,26 @@ struct ErrorFileRecord {
     std::vector<std::string> Fields; // the values, unquoted
     std::size_t Line = 0;            // the 1-based line the record starts on
 };
+
+// Reads the records of an error file's text one at a time, so that a caller can read a large file in slices.
+class ErrorFileParser {
+  public:
+    explicit ErrorFileParser(std::string text) : text_(std::move(text)) {}
+
+    bool AtEnd() const { return at_ >= text_.size(); }
+    // The next record; false with the problem when it is malformed.
+    bool Next(ErrorFileRecord& record, std::string& problem);
+
+  private:
+    bool Quoted(std::string& field, std::size_t recordLine, std::string& problem);
+
+    std::string text_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+};
+
+// The bytes of a whole file; false with a one-line problem when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& problem);
 
 // Reads every record of the file. False with a one-line problem when the file cannot be read or a record is
 // not comma-separated fields (a quote left open, text after a closing quote).

@@ -17,6 +17,7 @@
 #include "batch/Prompter.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
+#include "job/Rejects.h"
 #include "job/RowRange.h"
 #include "odbc/Odbc.h"
 
@@ -152,6 +153,20 @@ class Job {
     // the others stay with their new codes. RowsProcessed counts the rows re-run, RowsRejected those still
     // rejected.
     JobOutcome Rerun(JobObserver& observer, const CancelToken& cancel);
+
+    // The rejects of the error table (or error file), for a front end that shows them: a reader that gives
+    // them a slice at a time. Null with the reason in `problem` when there are none to read (no error table
+    // or file, or one that is not this job's).
+    std::unique_ptr<RejectReader> ReadRejects(std::string& problem);
+    // Rows sent through the engine as a run and a re-run judge them, nothing written: for each its codes,
+    // the engine's text and the values of the selected output fields. False with the reason in `problem`
+    // when they cannot be tried (an unknown function, a column setting outside the rows).
+    bool TryRows(const std::vector<Row>& rows, std::vector<RejectTrial>& trials, std::string& problem);
+    // The names of the fields TryRows gives, in order.
+    std::vector<std::string> TrialFieldNames() const;
+    // Writes corrected values into the error table (or error file), all of them or, on a failure, none.
+    // False with the reason in `problem`.
+    bool SaveRejectEdits(const std::vector<RejectEdit>& edits, std::string& problem);
 
     // The output and error text files begin with a line of field names (off by default: the standard files
     // have none).

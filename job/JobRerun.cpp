@@ -1,12 +1,12 @@
 #include "job/JobRerun.h"
 
 #include "batch/FunctionFacts.h"
+#include "job/ErrorRecords.h"
 #include "job/Job.h"
 #include "odbc/FetchValue.h"
 #include "sinks/TextLines.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -18,30 +18,12 @@ constexpr const char* ReturnedLine = "Here is the error message that it returned
 // Rows read from the error table at a time, so that a table of any size needs little memory.
 constexpr std::size_t PageRows = odbc::TransactionGroup::MaxRowsPerCommit;
 
-std::vector<std::string> CodeColumnNames(const Configuration& config) {
-    const FunctionFacts* facts = FindFunction(config.FunctionId.Value);
-    if (facts != nullptr && facts->TwoReturnCodes()) {
-        return {"GRC", "ReasonCode", "GRC2", "ReasonCode2", "BadRecordId"};
-    }
-    return {"GRC", "ReasonCode", "BadRecordId"};
-}
-
 std::string Joined(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) {
         text += (text.empty() ? "" : ", ") + name;
     }
     return text;
-}
-
-bool ParseRecordId(const std::string& text, std::uint32_t& id) {
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, id);
-    return error == std::errc{} && at == end && !text.empty();
-}
-
-bool IsBlankLine(const std::string& raw) {
-    return raw == "\n" || raw == "\r\n" || raw == "\r";
 }
 
 } // namespace
@@ -96,7 +78,7 @@ std::vector<std::string> JobRerun::Problems(const odbc::Connection& connection, 
         return problems;
     }
     // The input columns follow the code columns by position: a run may have renamed one that clashed.
-    const std::vector<std::string> codes = CodeColumnNames(config);
+    const std::vector<std::string> codes = ErrorCodeColumnNames(config);
     const bool codesMatch = columns.size() >= codes.size() &&
                             std::equal(codes.begin(), codes.end(), columns.begin(),
                                        [](const std::string& name, const odbc::ColumnInfo& column) {
@@ -145,7 +127,7 @@ void JobRerun::ReadTableLayout() {
     } catch (const odbc::DatabaseError& error) {
         run_.StopOnDatabaseError("Couldn't get source table fields.", error);
     }
-    codeColumns_ = CodeColumnNames(run_.Config()).size() - 1;
+    codeColumns_ = ErrorCodeColumnNames(run_.Config()).size() - 1;
     errorColumnTypes_.clear();
     for (const odbc::ColumnInfo& column : columns) {
         errorColumnTypes_.push_back(column.DataType);
@@ -369,7 +351,7 @@ void JobRerun::ReadErrorRecords() {
     } catch (const odbc::DatabaseError& error) {
         run_.StopOnDatabaseError("Couldn't get source table fields.", error);
     }
-    codeColumns_ = CodeColumnNames(run_.Config()).size() - 1;
+    codeColumns_ = ErrorCodeColumnNames(run_.Config()).size() - 1;
     const std::size_t fields = codeColumns_ + 1 + inputColumns;
     records_.clear();
     hasHeader_ = false;

@@ -2,6 +2,8 @@
 
 #include "job/Job.h"
 #include "wizard/Application.h"
+#include "wizard/RejectsModel.h"
+#include "wizard/RejectsView.h"
 #include "wizard/ResultsView.h"
 #include "wizard/Wizard.h"
 
@@ -106,7 +108,20 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     tabs_->addTab(messages_, QStringLiteral("&Messages"));
     tabs_->addTab(results_, QStringLiteral("R&esults"));
     tabs_->setTabEnabled(ResultsTab, false);
+    rejects_ = new RejectsView(App().Ask(), tabs_);
+    rejects_->setObjectName(QStringLiteral("rejects"));
+    tabs_->addTab(rejects_, QStringLiteral("Re&jects"));
+    tabs_->setTabEnabled(RejectsTab, false);
     layout->addWidget(tabs_, 3);
+    connect(rejects_, &RejectsView::RerunRequested, this, &ProcessingPage::Rerun);
+    connect(rejects_, &RejectsView::Loaded, this, &ProcessingPage::RejectsLoaded);
+    // A bar of the results chart shows its rows in the grid.
+    connect(results_, &ResultsView::RejectCodesClicked, this, [this](const QString& key) {
+        if (tabs_->isTabEnabled(RejectsTab)) {
+            rejects_->SelectCodes(key);
+            tabs_->setCurrentIndex(RejectsTab);
+        }
+    });
     // The pictures take the page's height; the table of codes below belongs to the messages.
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         summaryLabel_->setVisible(tab == MessagesTab);
@@ -191,9 +206,31 @@ void ProcessingPage::OnSetActive() {
     cancelToken_.Reset();
     summary_->clear();
     ClearResults();
+    ShowRejects(false); // a loaded job's rejects, when its error table or file is there
+}
+
+bool ProcessingPage::MayDropCorrections() {
+    if (!rejects_->HasUnsavedEdits()) {
+        return true;
+    }
+    return App().Ask().MessageBox(
+               Icon::Question, ApplicationTitle,
+               "The rejected rows have corrections that are not saved. Leave them unsaved?", Yes | No,
+               No) == Yes;
+}
+
+bool ProcessingPage::OnWizardFinish() {
+    return MayDropCorrections();
+}
+
+bool ProcessingPage::OnQueryCancel() {
+    return MayDropCorrections();
 }
 
 int ProcessingPage::OnWizardBack() {
+    if (!MayDropCorrections()) {
+        return StayHere;
+    }
     ClearResults(); // the output table is the next job's to replace
     TheWizard().SetWizardButtons(BackButton | NextButton);
     return OutputConfigurationPageIndex;
@@ -201,6 +238,10 @@ int ProcessingPage::OnWizardBack() {
 
 void ProcessingPage::Start() {
     if (running_) {
+        return;
+    }
+    // A run replaces the error table or file, and with it the corrections typed into the grid.
+    if (!MayDropCorrections()) {
         return;
     }
     Job* job = App().CurrentJob();
@@ -222,11 +263,39 @@ void ProcessingPage::Start() {
         RunEnded();
         return;
     }
+    StartWorker(*job, false);
+}
+
+void ProcessingPage::Rerun() {
+    Job* job = App().CurrentJob();
+    if (running_ || job == nullptr) {
+        return;
+    }
+    // As Start: the page is busy, the messages are the re-run's own. The grid waits, unchanged, until the
+    // re-run has ended and it reads what is left.
+    running_ = true;
+    start_->setEnabled(false);
+    TheWizard().SetWizardButtons(DisabledFinishButton);
+    cancel_->setEnabled(true);
+    cancelToken_.Reset();
+    ClearMessages();
+    progress_->setValue(0);
+    summary_->clear();
+    outcome_.reset();
+    tabs_->setCurrentIndex(MessagesTab);
+    StartWorker(*job, true);
+}
+
+void ProcessingPage::StartWorker(Job& job, bool rerun) {
+    rerun_ = rerun;
+    rejects_->SetRunning(true);
     cancel_->setFocus();
     const auto workers = static_cast<std::size_t>(workers_->value());
-    job->SetWorkers({workers == 0 ? Job::UsableCores() : workers, workers == 0});
+    job.SetWorkers({workers == 0 ? Job::UsableCores() : workers, workers == 0});
     workers_->setEnabled(false);
-    thread_ = QThread::create([this, job] { result_ = job->Run(*observer_, cancelToken_); });
+    thread_ = QThread::create([this, job = &job, rerun] {
+        result_ = rerun ? job->Rerun(*observer_, cancelToken_) : job->Run(*observer_, cancelToken_);
+    });
     thread_->setObjectName(QStringLiteral("qeltraq job"));
     connect(thread_, &QThread::finished, this, &ProcessingPage::RunEnded, Qt::QueuedConnection);
     thread_->start();
@@ -258,17 +327,61 @@ void ProcessingPage::RunEnded() {
     workers_->setEnabled(true);
     TheWizard().SetWizardButtons(result_.End == JobEnd::Completed ? (BackButton | FinishButton) : BackButton);
     ShowSummary(result_);
-    if (Job* job = App().CurrentJob(); job != nullptr && result_.RowsProcessed > 0) {
+    rejects_->SetRunning(false);
+    // A re-run's pictures wait for the rows it left (RejectsLoaded): its outcome counts no codes.
+    if (Job* job = App().CurrentJob(); job != nullptr && result_.RowsProcessed > 0 && !rerun_) {
         tabs_->setTabEnabled(ResultsTab, true);
         results_->Show(result_, job->Connection(), job->Config(), job->Output());
     }
+    if (Job* job = App().CurrentJob(); rerun_ && job != nullptr && job->Engine() != nullptr) {
+        // What qeltraq-batch rerun warns of: the moved rows get no list rows.
+        for (const std::string& list : job->Engine()->ListNames()) {
+            AddMessage(
+                QStringLiteral("Warning: a re-run writes no rows to the list %1; the rows that now pass have "
+                               "none there.")
+                    .arg(QString::fromStdString(list)));
+        }
+    }
+    ShowRejects(true);
     emit RunFinished();
+}
+
+void ProcessingPage::ShowRejects(bool always) {
+    Job* job = App().CurrentJob();
+    if (job == nullptr) {
+        return;
+    }
+    const bool shown = rejects_->Show(*job);
+    tabs_->setTabEnabled(RejectsTab, shown || always);
+}
+
+void ProcessingPage::RejectsLoaded() {
+    Job* job = App().CurrentJob();
+    if (!rerun_ || running_ || job == nullptr || !outcome_) {
+        return;
+    }
+    // After a re-run the chart shows the rejects that are left, by their codes as the grid read them.
+    JobOutcome left = *outcome_;
+    const RejectsModel& model = *rejects_->Model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const RejectRecord& record = model.Record(row);
+        const std::pair<std::string, std::string> code{record.Codes.at(0), record.Codes.at(1)};
+        ++left.RejectedByCode[code];
+        const auto text = model.data(model.index(row, model.TextColumn())).toString().toStdString();
+        if (!text.empty()) {
+            left.ReasonTexts.try_emplace(code, text);
+        }
+    }
+    tabs_->setTabEnabled(ResultsTab, true);
+    results_->Show(left, job->Connection(), job->Config(), job->Output());
 }
 
 void ProcessingPage::ClearResults() {
     results_->Clear();
+    rejects_->Clear();
     tabs_->setCurrentIndex(MessagesTab);
     tabs_->setTabEnabled(ResultsTab, false);
+    tabs_->setTabEnabled(RejectsTab, false);
 }
 
 void ProcessingPage::AddMessage(const QString& text) {

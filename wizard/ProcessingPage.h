@@ -5,7 +5,8 @@
 // buttons from them: while running Start disabled, Cancel enabled and no wizard button usable; after a normal
 // finish Back and Finish; after an abort Back only. After the run the page also shows the job's rows by
 // return code and reason code, below the messages, and in a tab beside the messages the pictures of the
-// results (wizard/ResultsView.h).
+// results (wizard/ResultsView.h) and the rejected rows, to correct and re-run (wizard/RejectsView.h). A
+// re-run goes on the same worker thread, with the same observer, buttons and Cancel as a run.
 
 #include "batch/JobObserver.h"
 #include "batch/JobOutcome.h"
@@ -23,8 +24,13 @@ class QTabWidget;
 class QThread;
 class QTreeWidget;
 
+namespace qeltraq {
+class Job;
+}
+
 namespace qeltraq::wizard {
 
+class RejectsView;
 class ResultsView;
 
 class ProcessingPage : public WizardPage {
@@ -35,9 +41,13 @@ class ProcessingPage : public WizardPage {
 
     void OnSetActive() override;
     int OnWizardBack() override;
+    bool OnWizardFinish() override;
+    bool OnQueryCancel() override;
     bool CanClose() const override { return !running_; }
 
     void Start();
+    // Runs the job's re-run of its rejects (after "Save and Re-run" has written the corrections).
+    void Rerun();
     void Cancel();
     bool Running() const { return running_; }
 
@@ -48,9 +58,10 @@ class ProcessingPage : public WizardPage {
     // The engine processes the next run uses.
     QSpinBox* Workers() const { return workers_; }
     QTreeWidget* Summary() const { return summary_; }
-    enum Tab { MessagesTab = 0, ResultsTab = 1 };
+    enum Tab { MessagesTab = 0, ResultsTab = 1, RejectsTab = 2 };
     QTabWidget* Tabs() const { return tabs_; }
     ResultsView* Results() const { return results_; }
+    RejectsView* Rejects() const { return rejects_; }
     // The lines of the message list as the job gave them.
     QStringList MessageLines() const;
     // The observer the page gives its jobs (its calls are expected on the job's thread).
@@ -72,10 +83,17 @@ class ProcessingPage : public WizardPage {
     void RunEnded();
     void ShowSummary(const JobOutcome& outcome);
     void ClearResults();
+    void StartWorker(Job& job, bool rerun);
+    // Shows the rejects of the current job; with ALWAYS the tab opens also to say why there are none.
+    void ShowRejects(bool always);
+    void RejectsLoaded();
+    // True when there are no unsaved corrections, or the user lets them go.
+    bool MayDropCorrections();
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* messages_ = nullptr;
     ResultsView* results_ = nullptr;
+    RejectsView* rejects_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* cancel_ = nullptr;
@@ -87,6 +105,7 @@ class ProcessingPage : public WizardPage {
     CancelToken cancelToken_;
     QThread* thread_ = nullptr;
     bool running_ = false;
+    bool rerun_ = false;
     JobOutcome result_;
     std::optional<JobOutcome> outcome_;
 };

@@ -94,6 +94,7 @@ void ResultsView::Clear() {
     points_->Clear();
     note_->clear();
     rejectLabels_.clear();
+    rejectKeys_.clear();
     rejectCounts_.clear();
     chart_->chart()->removeAllSeries();
     for (QAbstractAxis* axis : chart_->chart()->axes()) {
@@ -150,6 +151,10 @@ void ResultsView::ShowRejects(const JobOutcome& outcome) {
     for (const auto& [code, rows] : outcome.RejectedByCode) {
         const auto message = outcome.ReasonTexts.find(code);
         rejectLabels_ << Label(code, message == outcome.ReasonTexts.end() ? std::string() : message->second);
+        rejectKeys_ << QStringLiteral("%1 %2")
+                           .arg(QString::fromStdString(code.first).trimmed(),
+                                QString::fromStdString(code.second).trimmed())
+                           .trimmed();
         rejectCounts_.push_back(rows);
     }
     if (rejectLabels_.isEmpty()) {
@@ -165,6 +170,9 @@ void ResultsView::ShowRejects(const JobOutcome& outcome) {
     }
     auto* series = new QHorizontalBarSeries;
     series->append(set);
+    // The set counts its bars bottom up.
+    connect(set, &QBarSet::clicked, this,
+            [this](int index) { ClickBar(static_cast<int>(rejectKeys_.size()) - 1 - index); });
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     chart->addSeries(series);
@@ -183,6 +191,12 @@ void ResultsView::ShowRejects(const JobOutcome& outcome) {
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
     values->applyNiceNumbers();
+}
+
+void ResultsView::ClickBar(int index) {
+    if (index >= 0 && index < rejectKeys_.size()) {
+        emit RejectCodesClicked(rejectKeys_.at(index));
+    }
 }
 
 QStringList ResultsView::RejectLabels() const {

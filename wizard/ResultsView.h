@@ -45,8 +45,15 @@ class ResultsView : public QWidget {
     QStringList RejectLabels() const;
     std::vector<std::uint32_t> RejectCounts() const;
 
+    // The codes of each bar ("11 S"), top to bottom, as the rejects grid filters by them.
+    QStringList RejectKeys() const { return rejectKeys_; }
+    // What a click on bar INDEX (top to bottom) does.
+    void ClickBar(int index);
+
   signals:
     void PointsRead();
+    // A bar was clicked: the rows of its codes are wanted.
+    void RejectCodesClicked(const QString& key);
 
   private:
     void ReadSome();
@@ -59,6 +66,7 @@ class ResultsView : public QWidget {
     QTimer* timer_ = nullptr;
     std::unique_ptr<gis::ResultPointReader> reader_;
     QStringList rejectLabels_;
+    QStringList rejectKeys_;
     std::vector<std::uint32_t> rejectCounts_;
 };
 

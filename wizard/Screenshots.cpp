@@ -8,6 +8,9 @@
 #include "wizard/OutputConfigurationPage.h"
 #include "wizard/ProcessingPage.h"
 #include "wizard/QtDialogs.h"
+#include "wizard/RejectsFilter.h"
+#include "wizard/RejectsModel.h"
+#include "wizard/RejectsView.h"
 #include "wizard/ResultsView.h"
 #include "wizard/Wizard.h"
 
@@ -23,6 +26,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 
 #include <algorithm>
@@ -175,6 +179,31 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
     }
     processing->Tabs()->setCurrentIndex(ProcessingPage::ResultsTab);
     ok &= Save(wizard, dir, QStringLiteral("09-results.png"));
+    // The rejected rows, one of them corrected (its street) and tried.
+    RejectsView& rejects = *processing->Rejects();
+    while (rejects.Loading() && timer.elapsed() < 240000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    processing->Tabs()->setCurrentIndex(ProcessingPage::RejectsTab);
+    RejectsModel& model = *rejects.Model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const qeltraq::Row& values = model.Record(row).Values;
+        if (values.size() > 2 && values[2] == "NOWHERE STREET") {
+            const QModelIndex cell = model.index(row, model.FirstInputColumn() + 2);
+            model.setData(cell, QStringLiteral("1 STREET"));
+            const QModelIndex shown = rejects.Filter()->mapFromSource(model.index(row, 0));
+            rejects.Grid()->selectRow(shown.row());
+            rejects.Grid()->scrollTo(shown); // the codes stay in view
+            rejects.Try();
+            // Without the selection's colour the tried row's codes and the corrected cell show theirs.
+            rejects.Grid()->clearSelection();
+            break;
+        }
+    }
+    // Wide enough for the codes, the engine's text and the corrected street side by side.
+    wizard.resize(1000, 700);
+    ok &= Save(wizard, dir, QStringLiteral("10-rejects.png"));
     wizard.hide();
     application.Exit();
     return ok ? 0 : 1;

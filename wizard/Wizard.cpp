@@ -150,6 +150,9 @@ void Wizard::reject() {
     if (CurrentPage() != nullptr && !CurrentPage()->CanClose()) {
         return; // a job is running: Cancel on the page stops it first
     }
+    if (CurrentPage() != nullptr && !CurrentPage()->OnQueryCancel()) {
+        return;
+    }
     SaveSize();
     QDialog::reject();
 }

@@ -29,6 +29,9 @@ class WizardPage : public QWidget {
     virtual int OnWizardNext() { return StayHere; }
     // Finish pressed: true lets the wizard close.
     virtual bool OnWizardFinish() { return true; }
+    // The wizard is about to be closed without Finish (its Cancel, the window's close): false keeps it open,
+    // after the page has asked, e.g. about work not yet saved.
+    virtual bool OnQueryCancel() { return true; }
     // False while the page must not be left or the wizard closed (a job running).
     virtual bool CanClose() const { return true; }
 
