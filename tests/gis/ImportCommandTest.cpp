@@ -10,8 +10,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
 #include <sys/stat.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 
 namespace qeltraq::test {
@@ -108,6 +113,79 @@ TEST_F(ImportCommandTest, AWindows1252FileIsRefusedWithTheHintAndReadWithIt) {
     EXPECT_THAT(read.Out, HasSubstr("(2 text columns, separator ;, from cp1252)"));
     EXPECT_EQ(QueryRows(connection, "SELECT street FROM legacy"), (std::vector<Row>{{"CAF\xC3\x89"}}));
     EXPECT_EQ(QueryRows(connection, "PRAGMA journal_mode"), (std::vector<Row>{{"wal"}}));
+}
+
+// A job run on a workbook as on a CSV file of the same rows: the same results, which a house number read as
+// "101.0" would not give.
+TEST_F(ImportCommandTest, RunTakesAWorkbookAsItsInputTable) {
+    SampleJob job;
+    odbc::Connection sample(environment);
+    sample.Open(job.ConnectionString());
+    const std::vector<Row> rows =
+        QueryRows(sample, "SELECT HouseNumber, StreetName, Borough FROM Addresses ORDER BY Id LIMIT 20");
+    // Function AP on the columns num, street, boro (0 to 2).
+    job.Make(R"({"format": "TQI", "settings": {"InputTableName": {"value": "addresses", "isSet": 1},
+        "FunctionId": {"value": "FAP", "isSet": 1},
+        "ApHouseNumberKind": {"value": 1204, "isSet": 1}, "ApHouseNumberColumn": {"value": 0, "isSet": 1},
+        "ApStreetKind": {"value": 1210, "isSet": 1}, "ApStreetColumn": {"value": 1, "isSet": 1},
+        "ApBoroughKind": {"value": 1216, "isSet": 1}, "ApBoroughColumn": {"value": 2, "isSet": 1},
+        "StreetByName": {"value": 1, "isSet": 1}}})",
+             "job.TQI");
+    job.Make(R"({"format": "TQO", "SelectedFields": [], "EnableMaxRejects": 0, "MaxRejects": 200,
+        "OutputTableName": "Geocoded", "ErrorTableName": "Rejected", "OutputType": 1, "RejectWarnings": 0,
+        "WriteToTextFiles": 0})",
+             "job.TQO");
+    const std::string csvFolder = dir.File("csv");
+    const std::string bookFolder = dir.File("book");
+    std::filesystem::create_directory(csvFolder);
+    std::filesystem::create_directory(bookFolder);
+    {
+        std::ofstream csv(csvFolder + "/addresses.csv", std::ios::binary);
+        csv << "num,street,boro\n";
+        for (const Row& row : rows) {
+            csv << row[0].value_or("") << ",\"" << row[1].value_or("") << "\"," << row[2].value_or("")
+                << "\n";
+        }
+    }
+    {
+        // Numbers as numbers, as a spreadsheet holds them: the house number where it is one, the borough.
+        GDALAllRegister();
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("XLSX");
+        ASSERT_NE(driver, nullptr);
+        GDALDatasetUniquePtr book(
+            driver->Create((bookFolder + "/addresses.xlsx").c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        ASSERT_TRUE(book);
+        OGRLayer* sheet = book->CreateLayer("Sheet1", nullptr, wkbNone, nullptr);
+        ASSERT_NE(sheet, nullptr);
+        OGRFieldDefn num("num", OFTReal);
+        OGRFieldDefn street("street", OFTString);
+        OGRFieldDefn boro("boro", OFTInteger);
+        ASSERT_EQ(sheet->CreateField(&num), OGRERR_NONE);
+        ASSERT_EQ(sheet->CreateField(&street), OGRERR_NONE);
+        ASSERT_EQ(sheet->CreateField(&boro), OGRERR_NONE);
+        for (const Row& row : rows) {
+            const std::string house = row[0].value_or("");
+            OGRFeature feature(sheet->GetLayerDefn());
+            feature.SetField(0, std::stod(house));
+            feature.SetField(1, row[1].value_or("").c_str());
+            feature.SetField(2, std::stoi(row[2].value_or("0")));
+            ASSERT_EQ(sheet->CreateFeature(&feature), OGRERR_NONE);
+        }
+    }
+    std::string results[2];
+    const std::string folders[2] = {csvFolder, bookFolder};
+    const std::string inputs[2] = {"addresses.csv", "addresses.xlsx"};
+    for (int i = 0; i < 2; ++i) {
+        const ProgramResult run =
+            RunProgram("cd " + Quote(folders[i]) + " && " + QELTRAQ_BATCH + " run --input " + inputs[i] +
+                       " --tqi " + Quote(job.File("job.TQI")) + " --tqo " + Quote(job.File("job.TQO")));
+        ASSERT_EQ(run.Status, 0) << inputs[i] << ": " << run.Out << run.Err;
+        EXPECT_THAT(run.Out, HasSubstr("Imported 20 rows")) << inputs[i];
+        std::ifstream out(folders[i] + "/Geocoded.csv", std::ios::binary);
+        results[i] = std::string(std::istreambuf_iterator<char>(out), {});
+    }
+    EXPECT_GT(CountLines(results[0]), 0u);
+    EXPECT_EQ(results[1], results[0]);
 }
 
 } // namespace
