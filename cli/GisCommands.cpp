@@ -36,9 +36,14 @@ std::string SeparatorName(char separator) {
     return separator == '\t' ? "tab" : std::string(1, separator);
 }
 
+// ROWS, when given, receives the count of rows imported.
 bool Import(const std::string& file, const odbc::Connection& connection, const std::string& table,
-            bool replace, const gis::ImportSettings& read, std::ostream& out, std::ostream& err) {
+            bool replace, const gis::ImportSettings& read, std::ostream& out, std::ostream& err,
+            std::uint64_t* rows = nullptr) {
     const gis::CsvImportResult result = gis::ImportCsv(file, connection, table, replace, {}, read);
+    if (rows != nullptr) {
+        *rows = result.Rows;
+    }
     if (!result.Ok) {
         err << Program << result.Message;
         if (result.NotUtf8) {
@@ -111,9 +116,11 @@ class CsvInput {
         }
         odbc::Environment environment;
         odbc::Connection connection(environment);
+        std::uint64_t rows = 0;
         if (!connect.empty()) {
             return Connect(connection, connect, err) &&
-                   Import(csvFile, connection, table, replace, read, out, err);
+                   Import(csvFile, connection, table, replace, read, out, err, &rows) &&
+                   HasRows(csvFile, rows, err);
         }
         folder_ = std::make_unique<PrivateFolder>();
         if (folder_->Path().empty()) {
@@ -123,7 +130,8 @@ class CsvInput {
         connect = gis::SqliteConnectionString((folder_->Path() / "input.sqlite").string());
         std::ostringstream quiet;
         if (!Connect(connection, connect, err) ||
-            !Import(csvFile, connection, table, false, read, announce ? out : quiet, err)) {
+            !Import(csvFile, connection, table, false, read, announce ? out : quiet, err, &rows) ||
+            !HasRows(csvFile, rows, err)) {
             return false;
         }
         OutputConfiguration output;
@@ -149,6 +157,15 @@ class CsvInput {
     }
 
   private:
+    // A file of a header alone makes an empty table, which a job would take for a failure; say so first.
+    static bool HasRows(const std::string& file, std::uint64_t rows, std::ostream& err) {
+        if (rows == 0) {
+            err << Program << file << " has a header and no rows: there is nothing to geocode\n";
+            return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<PrivateFolder> folder_; // removed, with the database, when the command ends
 };
 

@@ -186,6 +186,21 @@ TEST_F(ImportCommandTest, RunTakesAWorkbookAsItsInputTable) {
     }
     EXPECT_GT(CountLines(results[0]), 0u);
     EXPECT_EQ(results[1], results[0]);
+
+    // A header alone: import makes an empty table; run says there is nothing to geocode, not "aborted".
+    const std::string empty = dir.File("empty");
+    std::filesystem::create_directory(empty);
+    std::ofstream(empty + "/addresses.csv") << "num,street,boro\n";
+    const ProgramResult imported = Bash("cd " + Quote(empty) + " && \"$B\" import addresses.csv");
+    EXPECT_EQ(imported.Status, 0) << imported.Err;
+    EXPECT_THAT(imported.Out, HasSubstr("Imported 0 rows of addresses.csv into the table addresses"));
+    EXPECT_EQ(Count("addresses"), "0");
+    const ProgramResult run =
+        RunProgram("cd " + Quote(empty) + " && " + QELTRAQ_BATCH + " run --input addresses.csv --tqi " +
+                   Quote(job.File("job.TQI")) + " --tqo " + Quote(job.File("job.TQO")));
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_THAT(run.Err, HasSubstr("addresses.csv has a header and no rows: there is nothing to geocode"));
+    EXPECT_THAT(run.Out, ::testing::Not(HasSubstr("aborted")));
 }
 
 } // namespace
