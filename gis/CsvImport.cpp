@@ -226,6 +226,11 @@ CsvImportResult ImportCsv(const std::string& path, const odbc::Connection& conne
         csv = csvRecords.get();
         records = std::move(csvRecords);
     } else {
+        if (!settings.Encoding.empty()) {
+            // A workbook's text is Unicode whatever was named: a name that changes nothing is a mistake.
+            result.Message = "an encoding is named, but " + path + " is a workbook, whose text needs none";
+            return result;
+        }
         std::string wholePath;
         if (!input.WholeFile("." + std::string(workbook == "XLSX" ? "xlsx" : "ods"), wholePath,
                              result.Message) ||

@@ -99,6 +99,11 @@ TEST_P(SheetImportTest, CellsAreImportedAsTheSpreadsheetShowsThem) {
     ASSERT_TRUE(other.Ok) << other.Message;
     EXPECT_EQ(QueryRows(connection, "SELECT z FROM second"), (std::vector<Row>{{"only"}}));
 
+    ImportSettings encoded;
+    encoded.Encoding = "cp1252";
+    EXPECT_THAT(ImportCsv(path, connection, "encoded", false, {}, encoded).Message,
+                HasSubstr("is a workbook, whose text needs none"));
+
     second.Sheet = "Third";
     EXPECT_THAT(ImportCsv(path, connection, "third", false, {}, second).Message,
                 HasSubstr("has no sheet named Third; its sheets are: Addresses, Second"));
