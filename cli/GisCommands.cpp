@@ -36,16 +36,33 @@ std::string SeparatorName(char separator) {
     return separator == '\t' ? "tab" : std::string(1, separator);
 }
 
+// ROWS, when given, receives the count of rows imported.
 bool Import(const std::string& file, const odbc::Connection& connection, const std::string& table,
-            bool replace, std::ostream& out, std::ostream& err) {
-    const gis::CsvImportResult result = gis::ImportCsv(file, connection, table, replace);
+            bool replace, const gis::ImportSettings& read, std::ostream& out, std::ostream& err,
+            std::uint64_t* rows = nullptr) {
+    const gis::CsvImportResult result = gis::ImportCsv(file, connection, table, replace, {}, read);
+    if (rows != nullptr) {
+        *rows = result.Rows;
+    }
     if (!result.Ok) {
-        err << Program << result.Message << "\n";
+        err << Program << result.Message;
+        if (result.NotUtf8) {
+            // Excel's "CSV" and most files of older programs are in Windows' Western code page.
+            err << " (--encoding cp1252?)";
+        } else if (result.TooLong) {
+            err << " (--max-record-size raises it)";
+        }
+        err << "\n";
         return false;
     }
     out << "Imported " << result.Rows << (result.Rows == 1 ? " row" : " rows") << " of " << file
-        << " into the table " << table << " (" << result.Columns.size() << " text columns, separator "
-        << SeparatorName(result.Separator) << ")\n";
+        << " into the table " << table << " (" << result.Columns.size() << " text columns, ";
+    if (!result.Sheet.empty()) {
+        out << "sheet " << result.Sheet << ")\n";
+    } else {
+        out << "separator " << SeparatorName(result.Separator)
+            << (result.Encoding == "UTF-8" ? std::string() : ", from " + result.Encoding) << ")\n";
+    }
     return true;
 }
 
@@ -83,7 +100,8 @@ class CsvInput {
   public:
     // False after saying why on ERR.
     bool Prepare(std::string& connect, std::string& tqo, const std::string& tqi, const std::string& csvFile,
-                 bool replace, bool announce, std::ostream& out, std::ostream& err) {
+                 const gis::ImportSettings& read, bool replace, bool announce, std::ostream& out,
+                 std::ostream& err) {
         Configuration config;
         if (!config.LoadFile(tqi)) {
             err << Program << "Could not load configuration file " << tqi << ".\n";
@@ -92,14 +110,17 @@ class CsvInput {
         const std::string table = gis::TableNameFor(csvFile);
         if (config.InputTableName.Value != table) {
             err << Program << "the job reads the input table " << config.InputTableName.Value
-                << ", but the CSV file " << csvFile << " would be the table " << table
+                << ", but the file " << csvFile << " would be the table " << table
                 << ": the file's base name must be the job's input table name\n";
             return false;
         }
         odbc::Environment environment;
         odbc::Connection connection(environment);
+        std::uint64_t rows = 0;
         if (!connect.empty()) {
-            return Connect(connection, connect, err) && Import(csvFile, connection, table, replace, out, err);
+            return Connect(connection, connect, err) &&
+                   Import(csvFile, connection, table, replace, read, out, err, &rows) &&
+                   HasRows(csvFile, rows, err);
         }
         folder_ = std::make_unique<PrivateFolder>();
         if (folder_->Path().empty()) {
@@ -109,7 +130,8 @@ class CsvInput {
         connect = gis::SqliteConnectionString((folder_->Path() / "input.sqlite").string());
         std::ostringstream quiet;
         if (!Connect(connection, connect, err) ||
-            !Import(csvFile, connection, table, false, announce ? out : quiet, err)) {
+            !Import(csvFile, connection, table, false, read, announce ? out : quiet, err, &rows) ||
+            !HasRows(csvFile, rows, err)) {
             return false;
         }
         OutputConfiguration output;
@@ -135,6 +157,15 @@ class CsvInput {
     }
 
   private:
+    // A file of a header alone makes an empty table, which a job would take for a failure; say so first.
+    static bool HasRows(const std::string& file, std::uint64_t rows, std::ostream& err) {
+        if (rows == 0) {
+            err << Program << file << " has a header and no rows: there is nothing to geocode\n";
+            return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<PrivateFolder> folder_; // removed, with the database, when the command ends
 };
 
@@ -147,14 +178,14 @@ int ImportCommand(const ImportOptions& options, std::ostream& out, std::ostream&
         return 2;
     }
     const std::string table = options.Table.empty() ? gis::TableNameFor(options.File) : options.Table;
-    return Import(options.File, connection, table, options.Replace, out, err) ? 0 : 2;
+    return Import(options.File, connection, table, options.Replace, options.Read, out, err) ? 0 : 2;
 }
 
 int ExportCommand(const ExportOptions& given, std::ostream& out, std::ostream& err) {
     ExportOptions options = given;
     CsvInput input;
-    if (!options.InputCsv.empty() &&
-        !input.Prepare(options.Connect, options.Tqo, options.Tqi, options.InputCsv, false, false, out, err)) {
+    if (!options.InputCsv.empty() && !input.Prepare(options.Connect, options.Tqo, options.Tqi,
+                                                    options.InputCsv, options.Read, false, false, out, err)) {
         return 2;
     }
     if (options.Connect.empty()) {
@@ -212,10 +243,11 @@ int ExportCommand(const ExportOptions& given, std::ostream& out, std::ostream& e
     return 0;
 }
 
-int RunWithCsvInput(RunOptions options, const std::string& csvFile, std::ostream& out, std::ostream& err,
-                    bool showProgress) {
+int RunWithCsvInput(RunOptions options, const std::string& csvFile, const gis::ImportSettings& read,
+                    std::ostream& out, std::ostream& err, bool showProgress) {
     CsvInput input;
-    if (!input.Prepare(options.Connect, options.Tqo, options.Tqi, csvFile, options.Replace, true, out, err)) {
+    if (!input.Prepare(options.Connect, options.Tqo, options.Tqi, csvFile, read, options.Replace, true, out,
+                       err)) {
         return 2;
     }
     return RunCommand(options, out, err, showProgress);

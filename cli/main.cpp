@@ -47,6 +47,19 @@ std::string SubcommandList(CLI::App& app) {
     return list;
 }
 
+// How import, and run and export with --input, read the file: one set of options for all three.
+void AddReadOptions(CLI::App& command, qeltraq::gis::ImportSettings& read) {
+    command.add_option(
+        "--encoding", read.Encoding,
+        "the CSV file's encoding, by iconv's names: cp1252, latin1, utf-16, ... (default: UTF-8, "
+        "or UTF-16 with a byte-order mark)");
+    command.add_option("--sheet", read.Sheet, "the workbook's sheet (default: the first)");
+    command
+        .add_option("--max-record-size", read.MaxRecordBytes,
+                    "the longest record (line) of a CSV file, in bytes, or with K, M, G (default 1M)")
+        ->transform(CLI::AsSizeValue(false));
+}
+
 int UnknownSubcommand(CLI::App& app, const std::string& name) {
     std::cerr << "qeltraq-batch: unknown subcommand '" << name
               << "'; the subcommands are: " << SubcommandList(app) << " (see qeltraq-batch help)\n";
@@ -75,18 +88,20 @@ int main(int argc, char** argv) {
     make->add_option("OUT", makeOut, "the job file to write; its kind follows from the extension")
         ->required();
 
-    // run (--connect CONN | --input-csv FILE.csv) --tqi JOB.TQI --tqo JOB.TQO [--replace]
+    // run (--connect CONN | --input FILE) --tqi JOB.TQI --tqo JOB.TQO [--replace]
     qeltraq::cli::RunOptions runOptions;
     std::string runInputCsv;
+    qeltraq::gis::ImportSettings runRead;
     CLI::App* run = app.add_subcommand("run", "Run a saved job against a database.");
     std::string connectFile;
     run->add_option(
         "--connect", runOptions.Connect,
         "ODBC connection string, or a data source name (or use --connect-file, or QELTRAQ_CONNECT)");
     run->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
-    run->add_option("--input-csv", runInputCsv,
-                    "the input table as a CSV file named like it (into a private SQLite database, results to "
-                    "text files, unless --connect is given)");
+    run->add_option("--input,--input-csv", runInputCsv,
+                    "the input table as a CSV file or workbook (.xlsx, .ods) named like it (into a private "
+                    "SQLite database, results to text files, unless --connect is given)");
+    AddReadOptions(*run, runRead);
     run->add_option("--tqi", runOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
         ->required();
     run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
@@ -181,10 +196,14 @@ int main(int argc, char** argv) {
         ->add_option("--tqo", summaryOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
         ->required();
 
-    // import FILE.csv --connect CONN [--table NAME] [--replace]
+    // import FILE --connect CONN [--table NAME] [--replace] [--encoding NAME] [--sheet NAME]
     qeltraq::cli::ImportOptions importOptions;
-    CLI::App* import = app.add_subcommand("import", "Load a CSV file into a new table (text columns).");
-    import->add_option("FILE", importOptions.File, "the CSV file (',', ';' or tab, header line first)")
+    CLI::App* import = app.add_subcommand(
+        "import", "Load a CSV file or a sheet of a workbook (.xlsx, .ods) into a new table (text columns).");
+    import
+        ->add_option("FILE", importOptions.File,
+                     "the CSV file (',', ';' or tab, header line first) or workbook (header row first); "
+                     "/dev/stdin, a FIFO or <(command) are read once too")
         ->required();
     import->add_option(
         "--connect", importOptions.Connect,
@@ -192,6 +211,7 @@ int main(int argc, char** argv) {
     import->add_option("--connect-file", connectFile, "a file whose first line is the connection string");
     import->add_option("--table", importOptions.Table, "the table to create (default: the file's base name)");
     import->add_flag("--replace", importOptions.Replace, "replace an existing table of that name");
+    AddReadOptions(*import, importOptions.Read);
 
     // export (--connect CONN | --input-csv FILE.csv) --tqi JOB.TQI --tqo JOB.TQO --to DEST [--layer NAME]
     qeltraq::cli::ExportOptions exportOptions;
@@ -200,8 +220,9 @@ int main(int argc, char** argv) {
                               "the job's database (or use --connect-file, or QELTRAQ_CONNECT)");
     exportCommand->add_option("--connect-file", connectFile,
                               "a file whose first line is the connection string");
-    exportCommand->add_option("--input-csv", exportOptions.InputCsv,
-                              "the CSV file of a job run with --input-csv");
+    exportCommand->add_option("--input,--input-csv", exportOptions.InputCsv,
+                              "the CSV file or workbook of a job run with --input");
+    AddReadOptions(*exportCommand, exportOptions.Read);
     exportCommand
         ->add_option("--tqi", exportOptions.Tqi, "the input configuration (.TQI, or its JSON form .json)")
         ->required();
@@ -318,7 +339,7 @@ int main(int argc, char** argv) {
         }
     }
     if (*run && !runInputCsv.empty()) {
-        return qeltraq::cli::RunWithCsvInput(runOptions, runInputCsv, std::cout, std::cerr,
+        return qeltraq::cli::RunWithCsvInput(runOptions, runInputCsv, runRead, std::cout, std::cerr,
                                              isatty(STDERR_FILENO) != 0);
     }
     if (*functions) {

@@ -1,7 +1,10 @@
 #include "gis/CsvReader.h"
 
+#include "gis/InputFile.h"
+
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace qeltraq::gis {
@@ -46,83 +49,92 @@ char DetectSeparator(const std::string& header) {
     return candidates[best];
 }
 
-CsvReader::~CsvReader() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-    }
-}
+CsvReader::~CsvReader() = default;
 
 bool CsvReader::OpenFile(const std::string& path, std::string& error) {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-    }
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    auto file = std::make_unique<InputFile>();
+    if (!file->Open(path, error)) {
         return false;
     }
-    buffer_.resize(BufferSize);
+    owned_ = std::move(file);
+    source_ = owned_.get();
+    Start();
+    return true;
+}
+
+bool CsvReader::Open(const std::string& path, std::string& error) {
+    options_ = CsvOptions{};
+    return OpenFile(path, error);
+}
+
+bool CsvReader::Open(const std::string& path, char separator, std::string& error) {
+    options_ = CsvOptions{separator, 0};
+    return OpenFile(path, error);
+}
+
+void CsvReader::Open(ByteSource& source, const CsvOptions& options) {
+    owned_.reset();
+    source_ = &source;
+    options_ = options;
+    Start();
+}
+
+void CsvReader::Start() {
+    buffer_.assign(BufferSize, '\0');
     pos_ = end_ = 0;
     eof_ = false;
     line_ = 1;
     recordLine_ = 0;
     error_.clear();
-    Fill();
+    sourceError_.clear();
+    tooLong_ = false;
+    separator_ = options_.Separator == 0 ? ',' : options_.Separator;
+    // The first record, up to its first line end outside quotes, is in the buffer before anything is
+    // parsed: the separator is found on it. (A source that fails at once fails at line 1, column 1, which
+    // Next reports.)
+    BufferHeader();
     if (IsBom(buffer_.data() + pos_, end_ - pos_)) {
         pos_ += 3;
     }
-    if (std::ferror(file_) != 0) {
-        error = "cannot read " + path;
-        return false;
+    if (options_.Separator == 0) {
+        separator_ = gis::DetectSeparator(std::string(buffer_.data() + pos_, end_ - pos_));
     }
-    return true;
 }
 
-bool CsvReader::Open(const std::string& path, std::string& error) {
-    if (!OpenFile(path, error)) {
-        return false;
-    }
-    // The first record, up to its first line end outside quotes, read once more from the start.
-    std::string head;
+void CsvReader::BufferHeader() {
+    std::size_t scanned = 0;
     bool quoted = false;
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (probe == nullptr) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<char> chunk(64 * 1024);
-    bool done = false;
-    while (!done) {
-        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), probe);
-        if (n == 0) {
-            break;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = chunk[i];
+    for (;;) {
+        for (; scanned < end_; ++scanned) {
+            const char c = buffer_[scanned];
             if (c == '"') {
                 quoted = !quoted;
             } else if (!quoted && (c == '\n' || c == '\r')) {
-                done = true;
-                break;
+                return;
             }
-            head += c;
         }
+        if (eof_ || (options_.MaxRecordBytes != 0 && end_ > options_.MaxRecordBytes)) {
+            // The end, or a header the first record's limit refuses anyway.
+            return;
+        }
+        if (end_ == buffer_.size()) {
+            buffer_.resize(buffer_.size() * 2);
+        }
+        std::size_t count = 0;
+        std::string error;
+        if (!source_->Read(buffer_.data() + end_, buffer_.size() - end_, count, error)) {
+            // Reported where the parse reaches it, with its line and column.
+            sourceError_ = error;
+            eof_ = true;
+        } else if (count == 0) {
+            eof_ = true;
+        }
+        end_ += count;
     }
-    std::fclose(probe);
-    if (IsBom(head.data(), head.size())) {
-        head.erase(0, 3);
-    }
-    separator_ = gis::DetectSeparator(head);
-    return true;
-}
-
-bool CsvReader::Open(const std::string& path, char separator, std::string& error) {
-    separator_ = separator;
-    return OpenFile(path, error);
 }
 
 bool CsvReader::Fill() {
-    if (eof_ || file_ == nullptr) {
+    if (eof_ || source_ == nullptr) {
         return false;
     }
     if (pos_ < end_) {
@@ -130,13 +142,16 @@ bool CsvReader::Fill() {
     }
     end_ -= pos_;
     pos_ = 0;
-    const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-    end_ += n;
-    if (n == 0) {
+    std::size_t count = 0;
+    std::string error;
+    if (!source_->Read(buffer_.data() + end_, buffer_.size() - end_, count, error)) {
+        sourceError_ = error;
         eof_ = true;
-        if (std::ferror(file_) != 0) {
-            error_ = "the file could not be read to its end";
-        }
+        return false;
+    }
+    end_ += count;
+    if (count == 0) {
+        eof_ = true;
         return false;
     }
     return true;
@@ -156,6 +171,24 @@ inline int CsvReader::Get() {
     return static_cast<unsigned char>(buffer_[pos_++]);
 }
 
+bool CsvReader::SourceFailed(std::size_t column) {
+    if (sourceError_.empty() || pos_ < end_) {
+        return false;
+    }
+    error_ = "line " + std::to_string(line_) + ", column " + std::to_string(column) + ": " + sourceError_;
+    return true;
+}
+
+bool CsvReader::Over(std::size_t recordBytes) {
+    if (options_.MaxRecordBytes == 0 || recordBytes <= options_.MaxRecordBytes) {
+        return false;
+    }
+    tooLong_ = true;
+    error_ = "line " + std::to_string(recordLine_) + ": the record is longer than the limit of " +
+             std::to_string(options_.MaxRecordBytes) + " bytes";
+    return true;
+}
+
 bool CsvReader::Next(std::vector<std::string>& fields) {
     fields.clear();
     if (!error_.empty()) {
@@ -165,6 +198,7 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
     for (;;) {
         const int c = Peek();
         if (c == EOF) {
+            SourceFailed(1);
             return false;
         }
         if (c == '\n') {
@@ -182,9 +216,11 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
     }
     recordLine_ = line_;
     const int sep = static_cast<unsigned char>(separator_);
+    std::size_t recordBytes = 0;
     std::string field;
     for (;;) {
         field.clear();
+        const std::size_t column = fields.size() + 1;
         int c = Peek();
         if (c == '"') {
             Get();
@@ -192,7 +228,9 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
             for (;;) {
                 c = Get();
                 if (c == EOF) {
-                    error_ = "line " + std::to_string(startLine) + ": a quoted field is not closed";
+                    if (!SourceFailed(column)) {
+                        error_ = "line " + std::to_string(startLine) + ": a quoted field is not closed";
+                    }
                     return false;
                 }
                 if (c == '"') {
@@ -207,8 +245,14 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
                     ++line_;
                 }
                 field += static_cast<char>(c);
+                if (Over(recordBytes + field.size())) {
+                    return false;
+                }
             }
             c = Peek();
+            if (c == EOF && SourceFailed(column)) {
+                return false;
+            }
             if (c != sep && c != '\n' && c != '\r' && c != EOF) {
                 error_ = "line " + std::to_string(line_) +
                          ": a quoted field is followed by other text before the next separator";
@@ -218,6 +262,9 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
             // Unquoted: up to the separator or the line end, taken from the buffer in runs.
             for (;;) {
                 if (pos_ == end_ && !Fill()) {
+                    if (SourceFailed(column)) {
+                        return false;
+                    }
                     break;
                 }
                 std::size_t i = pos_;
@@ -230,11 +277,15 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
                 }
                 field.append(buffer_.data() + pos_, i - pos_);
                 pos_ = i;
+                if (Over(recordBytes + field.size())) {
+                    return false;
+                }
                 if (i < end_) {
                     break;
                 }
             }
         }
+        recordBytes += field.size();
         fields.push_back(field);
         c = Get();
         if (c == sep) {
@@ -247,6 +298,8 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
             ++line_;
         } else if (c == '\n') {
             ++line_;
+        } else if (c == EOF && SourceFailed(column)) {
+            return false;
         }
         return error_.empty();
     }

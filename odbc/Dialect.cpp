@@ -42,6 +42,11 @@ class SqliteDialect : public Dialect {
     }
     bool TransactionalDdl() const override { return true; }
 
+    void LetReadersAlongside(const Connection& connection) const override {
+        // Not inside a transaction: SQLite changes the journal mode only outside one.
+        connection.Execute("PRAGMA journal_mode=WAL");
+    }
+
     bool ReadableAlongside(const Connection& connection, const std::string& table) const override {
         // In the other journal modes a reader's lock keeps the writer from committing; only WAL lets both
         // go on. An in-memory database, or a table of the connection's own (attached or temporary), is not

@@ -33,6 +33,10 @@ class Dialect {
     // Throws DatabaseError when the connection reaches no database it can read (SQLite opens any file, and
     // says that it is none only when asked for something).
     virtual void CheckReadable(const Connection& /*connection*/) const {}
+    // Sets the database up so that a second connection can read its tables while the first one writes, where
+    // that is a setting of the database (SQLite's WAL mode, which stays with the file). Throws DatabaseError
+    // when the database refuses.
+    virtual void LetReadersAlongside(const Connection& /*connection*/) const {}
     // True when table definitions take part in transactions, so that one can be tried and given up.
     virtual bool TransactionalDdl() const { return false; }
     // The name of a hidden column that orders TABLE's rows as a plain SELECT reads them and that a reader

@@ -1,6 +1,7 @@
 #include "wizard/DataSourceDialog.h"
 
 #include "gis/CsvImport.h"
+#include "gis/SheetReader.h"
 #include "odbc/Odbc.h"
 #include "wizard/DataSources.h"
 
@@ -24,8 +25,8 @@ DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, 
 
     auto* intro = new QLabel(
         QStringLiteral("Choose the database to geocode from: a data source of the ODBC "
-                       "driver manager, a SQLite database file, a CSV file (imported into a SQLite "
-                       "database beside it), or a connection string."),
+                       "driver manager, a SQLite database file, a spreadsheet or CSV file (imported "
+                       "into a SQLite database beside it), or a connection string."),
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -51,7 +52,7 @@ DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, 
 
     fileButton_ = new QPushButton(QStringLiteral("SQLite database &file..."), this);
     fileButton_->setObjectName(QStringLiteral("sqliteFile"));
-    csvButton_ = new QPushButton(QStringLiteral("C&SV file..."), this);
+    csvButton_ = new QPushButton(QStringLiteral("&Spreadsheet or CSV file..."), this);
     csvButton_->setObjectName(QStringLiteral("csvFile"));
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileButton_);
@@ -122,7 +123,9 @@ void DataSourceDialog::ChooseFile() {
 }
 
 void DataSourceDialog::ChooseCsvFile() {
-    const auto path = dialogs_.OpenFile("CSV file", {"CSV Files", {"*.csv", "*.txt", "*.tsv"}}, "");
+    const auto path =
+        dialogs_.OpenFile("Spreadsheet or CSV file",
+                          {"Spreadsheets and CSV Files", {"*.xlsx", "*.ods", "*.csv", "*.txt", "*.tsv"}}, "");
     if (path) {
         UseCsvFile(*path);
     }
@@ -132,25 +135,27 @@ bool DataSourceDialog::UseCsvFile(const std::string& path) {
     const std::string database = gis::SqliteDatabaseBeside(path);
     const std::string table = gis::TableNameFor(path);
     const bool exists = QFileInfo(QString::fromStdString(database)).exists();
+    const bool workbook = !gis::WorkbookKind(path, {}).empty();
     const std::string question =
-        "The file " + path + " will be imported as the table " + table + " into the SQLite database " +
-        database + (exists ? " (which exists already; a table of that name in it is replaced)" : "") +
-        ".\n\nImport it?";
+        "The file " + path + (workbook ? " (its first sheet)" : "") + " will be imported as the table " +
+        table + " into the SQLite database " + database +
+        (exists ? " (which exists already; a table of that name in it is replaced)" : "") + ".\n\nImport it?";
     if (dialogs_.MessageBox(Icon::Question, "Qeltraq", question, Ok | Cancel, Ok) != Ok) {
         return false;
     }
-    gis::CsvImportResult result;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        odbc::Environment environment;
-        odbc::Connection connection(environment);
-        try {
-            connection.Open(gis::SqliteConnectionString(database));
-            result = gis::ImportCsv(path, connection, table, true);
-        } catch (const odbc::DatabaseError& error) {
-            result.Message = "The database " + database + " could not be opened: " + error.First().Message;
+    gis::ImportSettings settings;
+    gis::CsvImportResult result = Import(path, database, table, settings);
+    if (result.NotUtf8) {
+        // Excel's "CSV" on Windows is in the Western code page, the likeliest reading of text that is no
+        // UTF-8; the user sees the place that is not and decides.
+        const std::string retry =
+            result.Message + "\n\nThe file is not UTF-8 text. Read it as Windows-1252 (what Excel saves as "
+                             "CSV on Windows)?";
+        if (dialogs_.MessageBox(Icon::Question, "Qeltraq", retry, Yes | No, Yes) != Yes) {
+            return false;
         }
-        QApplication::restoreOverrideCursor();
+        settings.Encoding = "cp1252";
+        result = Import(path, database, table, settings);
     }
     if (!result.Ok) {
         dialogs_.Message(Icon::Exclamation, "Qeltraq", result.Message);
@@ -159,6 +164,22 @@ bool DataSourceDialog::UseCsvFile(const std::string& path) {
     list_->setCurrentItem(nullptr);
     edit_->setText(QString::fromStdString(gis::SqliteConnectionString(database)));
     return true;
+}
+
+gis::CsvImportResult DataSourceDialog::Import(const std::string& path, const std::string& database,
+                                              const std::string& table, const gis::ImportSettings& settings) {
+    gis::CsvImportResult result;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    try {
+        connection.Open(gis::SqliteConnectionString(database));
+        result = gis::ImportCsv(path, connection, table, true, {}, settings);
+    } catch (const odbc::DatabaseError& error) {
+        result.Message = "The database " + database + " could not be opened: " + error.First().Message;
+    }
+    QApplication::restoreOverrideCursor();
+    return result;
 }
 
 void DataSourceDialog::UpdateOk() {

@@ -1,5 +1,7 @@
 // ImportCsv into SQLite and PostgreSQL: text columns named from the header, values byte for byte, commit
-// groups, and files refused whole (a ragged row, an unclosed quote, a bad header, an existing table).
+// groups, and files refused whole (a ragged row, an unclosed quote, a bad header, an existing table, text
+// that is no UTF-8, a NUL byte, a record over the limit, a name the database would cut); other encodings,
+// pipes and FIFOs read once.
 
 #include "gis/CsvImport.h"
 #include "odbc/Odbc.h"
@@ -9,7 +11,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <thread>
 
 namespace qeltraq::gis {
 namespace {
@@ -17,6 +24,7 @@ namespace {
 using test::QueryRows;
 using test::Row;
 using ::testing::HasSubstr;
+using namespace std::string_literals;
 
 class CsvImportTest : public ::testing::Test {
   protected:
@@ -139,6 +147,144 @@ TEST_F(CsvImportTest, ARowTheDatabaseRefusesAfterACommittedGroupDropsTheTable) {
     EXPECT_THAT(Tables(), ::testing::Not(::testing::Contains("refused")));
 }
 
+// What Excel saves as "CSV" on Windows: Windows-1252, refused as UTF-8 where the first such byte stands, read
+// right when the encoding is named; UTF-16 with its byte-order mark is read as such without being named.
+TEST_F(CsvImportTest, OtherEncodingsAreRefusedWhereTheyStandOrReadWhenNamed) {
+    const std::string cp1252 = Write("legacy.csv", "id;street\r\n1;MAIN ST\r\n2;CAF\xC9 \x93"
+                                                   "AU LAIT\x94\r\n");
+    const CsvImportResult refused = ImportCsv(cp1252, connection, "legacy", false);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_TRUE(refused.NotUtf8);
+    EXPECT_THAT(refused.Message, HasSubstr("line 3, column 2: the byte 0xC9 is no UTF-8 text"));
+    EXPECT_TRUE(Tables().empty());
+
+    ImportSettings settings;
+    settings.Encoding = "cp1252";
+    const CsvImportResult read = ImportCsv(cp1252, connection, "legacy", false, {}, settings);
+    ASSERT_TRUE(read.Ok) << read.Message;
+    EXPECT_EQ(read.Encoding, "cp1252");
+    EXPECT_EQ(QueryRows(connection, "SELECT street FROM legacy ORDER BY id"),
+              (std::vector<Row>{{"MAIN ST"},
+                                {"CAF\xC3\x89 \xE2\x80\x9C"
+                                 "AU LAIT\xE2\x80\x9D"}}));
+
+    // "id,street\n1,CAFÉ\n" in UTF-16 little-endian with its byte-order mark, and big-endian.
+    const std::string text = "id,street\n1,CAF\xC9\n";
+    std::string little = "\xFF\xFE";
+    std::string big = "\xFE\xFF";
+    for (const char c : text) {
+        little += std::string{c, '\0'};
+        big += std::string{'\0', c};
+    }
+    for (const auto& [name, bytes] : {std::pair{"little", little}, std::pair{"big", big}}) {
+        const CsvImportResult utf16 =
+            ImportCsv(Write(std::string(name) + ".csv", bytes), connection, name, false);
+        ASSERT_TRUE(utf16.Ok) << name << ": " << utf16.Message;
+        EXPECT_EQ(utf16.Encoding, "UTF-16");
+        EXPECT_EQ(QueryRows(connection, std::string("SELECT id, street FROM ") + name),
+                  (std::vector<Row>{{"1", "CAF\xC3\x89"}}))
+            << name;
+    }
+
+    settings.Encoding = "no-such-encoding";
+    EXPECT_THAT(ImportCsv(cp1252, connection, "unknown", false, {}, settings).Message,
+                HasSubstr("the encoding no-such-encoding is unknown"));
+}
+
+// Values the database cannot hold as they are, refused where they stand rather than cut or changed.
+TEST_F(CsvImportTest, NulBytesLongRecordsAndBadHeadersAreRefusedWithTheirPlace) {
+    struct Case {
+        std::string Bytes;
+        std::size_t Limit;
+        std::string Message;
+    };
+    const std::vector<Case> cases = {
+        {"a,b\n1,2\n3,x\0y\n"s, DefaultMaxRecordBytes, "line 3, column 2: a NUL byte"},
+        {"a,b\n1,\"x\n\0\"\n"s, DefaultMaxRecordBytes, "line 3, column 2: a NUL byte"},
+        {"a,b\n1,2\n" + std::string(60, 'x') + ",y\n", 50,
+         "line 3: the record is longer than the limit of 50 bytes"},
+        {"a,b\n1,\"" + std::string(30, 'x') + "\n" + std::string(30, 'x') + "\"\n", 50,
+         "line 2: the record is longer than the limit of 50 bytes"},
+        {"a,b\n1,\xE9t\xE9\n", DefaultMaxRecordBytes, "line 2, column 2: the byte 0xE9 is no UTF-8 text"},
+        {"a,\xC0\xAF\n", DefaultMaxRecordBytes, "line 1, column 2: the byte 0xC0 is no UTF-8 text"},
+        {"a,b,A\n1,2,3\n", DefaultMaxRecordBytes, "names the column \"A\" twice (as \"a\" too)"},
+    };
+    for (const Case& c : cases) {
+        ImportSettings settings;
+        settings.MaxRecordBytes = c.Limit;
+        const CsvImportResult result =
+            ImportCsv(Write("bad.csv", c.Bytes), connection, "bad", false, {}, settings);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_THAT(result.Message, HasSubstr(c.Message));
+        EXPECT_THAT(result.Message, HasSubstr("nothing was imported"));
+    }
+    EXPECT_TRUE(Tables().empty());
+
+    // The default limit holds an endless line at a bounded size: 3 MB of one field, and /dev/zero.
+    const CsvImportResult huge =
+        ImportCsv(Write("huge.csv", "a\n" + std::string(3 << 20, 'x')), connection, "huge", false);
+    EXPECT_TRUE(huge.TooLong);
+    EXPECT_THAT(huge.Message, HasSubstr("line 2: the record is longer than the limit of 1048576 bytes"));
+    EXPECT_THAT(ImportCsv("/dev/zero", connection, "zero", false).Message,
+                HasSubstr("line 1, column 1: a NUL byte"));
+    EXPECT_TRUE(Tables().empty());
+}
+
+TEST_F(CsvImportTest, AHeaderOnlyFileMakesAnEmptyTable) {
+    const CsvImportResult result = ImportCsv(Write("header.csv", "a;b\r\n"), connection, "header", false);
+    ASSERT_TRUE(result.Ok) << result.Message;
+    EXPECT_EQ(result.Rows, 0u);
+    EXPECT_EQ(QueryRows(connection, "SELECT COUNT(*) FROM header"), (std::vector<Row>{{"0"}}));
+    EXPECT_EQ(QueryRows(connection, "SELECT name FROM pragma_table_info('header') ORDER BY cid"),
+              (std::vector<Row>{{"a"}, {"b"}}));
+}
+
+// A job on the new table reads it on a second connection while it writes, which SQLite allows in WAL mode.
+TEST_F(CsvImportTest, ASqliteDatabaseIsLeftInWalMode) {
+    odbc::Connection plain(environment);
+    plain.Open("Driver=SQLite3;Database=" + dir.File("plain.sqlite"));
+    ASSERT_TRUE(ImportCsv(Write("w.csv", "a\n1\n"), plain, "w", false).Ok);
+    EXPECT_EQ(QueryRows(plain, "PRAGMA journal_mode"), (std::vector<Row>{{"wal"}}));
+}
+
+// Inputs that can be read only once: a FIFO and a pipe, each opened once, 100,000 rows whole.
+TEST_F(CsvImportTest, AFifoAndAPipeAreReadOnceAndWhole) {
+    std::string bytes = "n,text\n";
+    for (int i = 1; i <= 100000; ++i) {
+        bytes += std::to_string(i) + ",\"row " + std::to_string(i) + "\"\n";
+    }
+    const auto writeAll = [&bytes](int fd) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    };
+
+    const std::string fifo = dir.File("fifo.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { writeAll(::open(fifo.c_str(), O_WRONLY)); });
+    const CsvImportResult fromFifo = ImportCsv(fifo, connection, "fifo", false);
+    writer.join();
+    ASSERT_TRUE(fromFifo.Ok) << fromFifo.Message;
+    EXPECT_EQ(fromFifo.Rows, 100000u);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread piper([&] { writeAll(ends[1]); });
+    const CsvImportResult fromPipe =
+        ImportCsv("/dev/fd/" + std::to_string(ends[0]), connection, "piped", false);
+    piper.join();
+    ::close(ends[0]);
+    ASSERT_TRUE(fromPipe.Ok) << fromPipe.Message;
+    EXPECT_EQ(QueryRows(connection, "SELECT COUNT(*), SUM(CAST(n AS INTEGER)), MAX(text) FROM piped"),
+              (std::vector<Row>{{"100000", "5000050000", "row 99999"}}));
+}
+
 TEST(CsvImportNames, TableAndDatabaseBesideTheFile) {
     EXPECT_EQ(TableNameFor("/data/addresses.csv"), "addresses");
     EXPECT_EQ(TableNameFor("my file.v2.csv"), "my file.v2");
@@ -194,6 +340,20 @@ TEST(CsvImportPostgres, LoadsIntoTextColumnsOfTheServer) {
     EXPECT_EQ(QueryRows(connection, "SELECT \"text\" FROM \"" + table + "\" WHERE \"n\" = '2345'"),
               (std::vector<Row>{{longest}}));
     connection.Execute("DROP TABLE \"" + table + "\"");
+
+    // The server would cut a value at a NUL byte and a name at 63 bytes: both are refused, not changed.
+    const std::string nul = dir.File("nul.csv");
+    std::ofstream(nul, std::ios::binary) << "a,b\n1,1\0002\n"s;
+    EXPECT_THAT(ImportCsv(nul, connection, table, false).Message, HasSubstr("line 2, column 2: a NUL byte"));
+    const std::string name(64, 'h');
+    const std::string wide = dir.File("wide.csv");
+    std::ofstream(wide, std::ios::binary) << "a," << name << "\n1,2\n";
+    EXPECT_THAT(ImportCsv(wide, connection, table, false).Message,
+                HasSubstr("line 1: column 2 of the header line, \"" + name +
+                          "\", is 64 bytes long; the database keeps names of up to 63 bytes whole"));
+    EXPECT_THAT(ImportCsv(wide, connection, std::string(64, 't'), false).Message,
+                HasSubstr("is 64 bytes long; the database keeps names of up to 63 bytes whole"));
+    EXPECT_THAT(odbc::ListTables(connection), ::testing::Not(::testing::Contains(table)));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -177,8 +178,8 @@ TEST_F(StartSequenceTest, DataSourceDialogOffersTheSourcesAndBuildsConnectionStr
     EXPECT_EQ(dialog.ConnectionString(), "Driver=SQLite3;Database=" + existing);
 }
 
-// "CSV file..." names the database it makes beside the file and the table before it writes; a Cancel
-// writes nothing, an OK imports the file there and chooses that database.
+// "Spreadsheet or CSV file..." names the database it makes beside the file and the table before it writes; a
+// Cancel writes nothing, an OK imports the file there and chooses that database.
 TEST_F(StartSequenceTest, ACsvFileIsImportedIntoADatabaseBesideIt) {
     wizard::DataSourceDialog dialog({}, dialogs);
     TempDir dir;
@@ -204,6 +205,32 @@ TEST_F(StartSequenceTest, ACsvFileIsImportedIntoADatabaseBesideIt) {
     ASSERT_NO_THROW(connection.Open(dialog.ConnectionString()));
     EXPECT_EQ(QueryRows(connection, "SELECT \"street\", \"house number\" FROM addresses"),
               (std::vector<Row>{{"MAIN STREET", "12"}}));
+}
+
+// A file that is no UTF-8 (Excel's "CSV" on Windows) is read as Windows-1252 when the user agrees, and not
+// imported when the user does not.
+TEST_F(StartSequenceTest, AWindows1252FileIsReadAsSuchWhenTheUserAgrees) {
+    wizard::DataSourceDialog dialog({}, dialogs);
+    EXPECT_EQ(dialog.CsvButton()->text().toStdString(), "&Spreadsheet or CSV file...");
+    TempDir dir;
+    const std::string csv = dir.File("legacy.csv");
+    std::ofstream(csv, std::ios::binary) << "id;street\r\n1;CAF\xC9\r\n";
+
+    dialogs.AnswerButton(wizard::Ok);
+    dialogs.AnswerButton(wizard::No);
+    EXPECT_FALSE(dialog.UseCsvFile(csv));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 2u);
+    EXPECT_THAT(dialogs.MessageTexts()[1],
+                ::testing::HasSubstr("line 2, column 2: the byte 0xC9 is no UTF-8 text"));
+    EXPECT_THAT(dialogs.MessageTexts()[1], ::testing::HasSubstr("Read it as Windows-1252"));
+
+    dialogs.AnswerButton(wizard::Ok);
+    dialogs.AnswerButton(wizard::Yes);
+    ASSERT_TRUE(dialog.UseCsvFile(csv));
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    ASSERT_NO_THROW(connection.Open(dialog.ConnectionString()));
+    EXPECT_EQ(QueryRows(connection, "SELECT street FROM legacy"), (std::vector<Row>{{"CAF\xC3\x89"}}));
 }
 
 TEST(DataSources, TheSampleDataSourceIsOfferedFirst) {
