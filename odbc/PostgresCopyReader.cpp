@@ -59,6 +59,16 @@ bool SplitRow(std::string_view line, std::size_t columns, std::vector<std::strin
     std::size_t column = 0;
     values[0].clear();
     for (std::size_t at = 0; at < line.size(); ++at) {
+        // The text up to the next tab or backslash goes in one piece.
+        const std::size_t special = line.find_first_of("\t\\", at);
+        if (special != at) {
+            const std::size_t end = special == std::string_view::npos ? line.size() : special;
+            values[column].append(line.data() + at, end - at);
+            at = end;
+            if (at == line.size()) {
+                break;
+            }
+        }
         const char c = line[at];
         if (c == '\t') {
             if (++column == columns) {

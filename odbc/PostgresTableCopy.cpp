@@ -1,5 +1,6 @@
 #include "odbc/PostgresTableCopy.h"
 
+#include "odbc/Catalog.h"
 #include "odbc/Data.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/FetchValue.h"
@@ -7,6 +8,7 @@
 #include "odbc/ValueKinds.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace qeltraq::odbc {
@@ -26,6 +28,9 @@ constexpr Oid Float4Type = 700;
 constexpr Oid Float8Type = 701;
 constexpr Oid BpcharType = 1042;
 constexpr Oid VarcharType = 1043;
+constexpr Oid DateType = 1082;
+constexpr Oid TimeType = 1083;
+constexpr Oid TimestampType = 1114;
 constexpr Oid NumericType = 1700;
 constexpr Oid UuidType = 2950;
 constexpr Oid JsonbType = 3802;
@@ -48,6 +53,42 @@ std::string UpperCase(std::string text) {
         }
     }
     return text;
+}
+
+// True when TEXT has the digits of PATTERN ('9') and its other characters where PATTERN has them.
+bool Fits(std::string_view text, std::string_view pattern) {
+    if (text.size() != pattern.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == '9' ? !digit : text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A time of day "HH:MM:SS" at the start of TEXT, then nothing or a fraction of one to six digits.
+bool PlainTime(std::string_view text) {
+    if (text.size() < 8 || !Fits(text.substr(0, 8), "99:99:99")) {
+        return false;
+    }
+    const std::string_view fraction = text.substr(8);
+    if (fraction.empty()) {
+        return true;
+    }
+    return fraction.size() >= 2 && fraction.size() <= 7 && fraction[0] == '.' &&
+           fraction.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// The plain forms of the ISO style, which psqlODBC writes again as they are: a date of four-digit years,
+// a time, a timestamp of both.
+bool PlainDate(std::string_view text) {
+    return Fits(text, "9999-99-99");
+}
+bool PlainTimestamp(std::string_view text) {
+    return text.size() > 11 && PlainDate(text.substr(0, 10)) && text[10] == ' ' && PlainTime(text.substr(11));
 }
 
 int HexValue(char c) {
@@ -118,6 +159,7 @@ std::unique_ptr<PostgresTableCopy> PostgresTableCopy::Open(const Connection& rea
         return nullptr;
     }
     copy->types_ = std::move(*types);
+    copy->reading_ = &reading;
     copy->trueText_ = texts[std::size(SessionSettings) + 1];
     copy->falseText_ = texts[std::size(SessionSettings) + 2];
     const std::string uuid = texts[std::size(SessionSettings) + 3];
@@ -137,6 +179,12 @@ PostgresTableCopy::Rendering PostgresTableCopy::RenderingOf(Oid type) const {
             return Rendering::Unknown;
         }
         return uuidUpperCase_ ? Rendering::UpperCase : Rendering::AsIs;
+    case DateType:
+        return Rendering::Date;
+    case TimeType:
+        return Rendering::Time;
+    case TimestampType:
+        return Rendering::Timestamp;
     case NameType:
     case Int8Type:
     case Int2Type:
@@ -151,8 +199,8 @@ PostgresTableCopy::Rendering PostgresTableCopy::RenderingOf(Oid type) const {
     case JsonbType:
         return Rendering::AsIs;
     default:
-        // Dates, times, intervals, money, arrays, domains and the rest: psqlODBC rewrites some of them in
-        // ways of its own, so they are left to it.
+        // Timestamps with a time zone (psqlODBC may move them to its own zone), intervals, money, arrays,
+        // domains and the rest: psqlODBC rewrites some of them in ways of its own, so they are left to it.
         return Rendering::Unknown;
     }
 }
@@ -174,8 +222,38 @@ bool PostgresTableCopy::Start(const std::vector<std::int32_t>& types) {
     return started_;
 }
 
-void PostgresTableCopy::Render(Rendering rendering, std::string& text) const {
+std::string PostgresTableCopy::DriverText(const char* type, const std::string& text) {
+    const std::string key = std::string(type) + '\t' + text;
+    if (const auto found = driverTexts_.find(key); found != driverTexts_.end()) {
+        return found->second;
+    }
+    // The server reads its own text back as the same value, in the same settings.
+    std::string answer =
+        QueryValue(*reading_, std::string("SELECT CAST(? AS ") + type + ")", text).value_or(std::string());
+    if (driverTexts_.size() >= 10000) {
+        driverTexts_.clear();
+    }
+    driverTexts_.emplace(key, answer);
+    return answer;
+}
+
+void PostgresTableCopy::Render(Rendering rendering, std::string& text) {
     switch (rendering) {
+    case Rendering::Date:
+        if (!PlainDate(text)) {
+            text = DriverText("date", text);
+        }
+        return;
+    case Rendering::Time:
+        if (!PlainTime(text)) {
+            text = DriverText("time", text);
+        }
+        return;
+    case Rendering::Timestamp:
+        if (!PlainTimestamp(text)) {
+            text = DriverText("timestamp", text);
+        }
+        return;
     case Rendering::Boolean:
         if (text == "t") {
             text = trueText_;

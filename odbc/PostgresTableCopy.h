@@ -4,9 +4,12 @@
 // settings that shape the server's text of a value (encoding, date and number styles, time zone, search
 // path), and the text of each column is made into psqlODBC's text of it by the column's type. Only types
 // whose text psqlODBC is known to give unchanged, or changed in a way followed here, are copied; a table
-// with a column of any other type is read through the driver. The rows come in the order of a plain scan,
-// which is the order in which the driver reads them too: scans that join one already under way and
-// parallel scans are turned off, so that every read of a table gives its rows in the same order.
+// with a column of any other type is read through the driver. Dates, times and timestamps in their plain
+// form pass unchanged; psqlODBC rewrites the others (a date before Christ loses its era, infinity becomes
+// a date of the year 9999), so the driver itself is asked for its text of such a value, once per value. The
+// rows come in the order of a plain scan, which is the order in which the driver reads them too: scans that
+// join one already under way and parallel scans are turned off, so that every read of a table gives its rows
+// in the same order.
 
 #include "odbc/Connection.h"
 #include "odbc/PostgresCopyReader.h"
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qeltraq::odbc {
@@ -37,10 +41,17 @@ class PostgresTableCopy {
 
   private:
     // How psqlODBC's text of a value of a column's type is made from the server's.
-    enum class Rendering { Unknown, AsIs, Boolean, UpperCase, Bytes };
+    enum class Rendering { Unknown, AsIs, Boolean, UpperCase, Bytes, Date, Time, Timestamp };
     Rendering RenderingOf(Oid type) const;
-    void Render(Rendering rendering, std::string& text) const;
+    void Render(Rendering rendering, std::string& text);
+    // psqlODBC's text of the value of type TYPE whose server text is TEXT, asked of the driver.
+    std::string DriverText(const char* type, const std::string& text);
 
+    // The ODBC connection whose reads the copy stands in for; it outlives the copy, and has nothing else
+    // to do while the copy reads.
+    const Connection* reading_ = nullptr;
+    // DriverText's answers, by type and text.
+    std::unordered_map<std::string, std::string> driverTexts_;
     PostgresCopyReader reader_;
     std::string query_;
     std::vector<Oid> types_;

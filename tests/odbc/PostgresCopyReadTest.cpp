@@ -139,11 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
              {"!INSERT INTO $T SELECT g, 'row ' || g FROM generate_series(1, 5000) g",
               "!UPDATE $T SET t = t || ' updated' WHERE i % 7 = 0", "!DELETE FROM $T WHERE i % 11 = 0"},
              true},
-        // Dates, times and intervals are left to the driver, which rewrites some of them.
+        // Dates, times and timestamps: the plain ones as they are, the others as psqlODBC rewrites them.
         Case{"Dates",
-             "i integer, d date, ts timestamp, tz timestamptz, iv interval",
-             {"1, '2020-01-02', '2020-01-02 03:04:05.5', '2020-01-02 03:04:05+02', '1 day'",
-              "2, '0044-03-15 BC', 'infinity', '-infinity', '-1 mons'"},
+             "i integer, d date, t time, ts timestamp",
+             {"1, '2020-01-02', '23:59:59.999999', '2020-01-02 03:04:05.5'",
+              "2, '0044-03-15 BC', '00:00', 'infinity'", "3, 'infinity', '24:00', '-infinity'",
+              "4, '-infinity', '12:00:00.5', '0044-03-15 01:02:03.000001 BC'",
+              "5, '10000-01-01', '00:00:00.12', '10000-01-01 00:00:00'", "6, NULL, NULL, NULL",
+              "7, '0001-01-01', '01:02:03.1', '1999-12-31 23:59:59.123'"},
+             true},
+        // A time zone, an interval: left to the driver.
+        Case{"Zones",
+             "i integer, tz timestamptz, iv interval, ttz timetz",
+             {"1, '2020-01-02 03:04:05+02', '1 day', '01:02:03+04'", "2, '-infinity', '-1 mons', '00:00+00'"},
              false},
         Case{"Arrays", "i integer, a integer[]", {"1, '{1,2,NULL}'"}, false}),
     [](const auto& info) { return std::string(info.param.Name); });
