@@ -214,16 +214,7 @@ void JobRun::ReadRows() {
     }
     const ColumnTypes& types = run_.InputColumnTypes();
     // The next row into ROW; false at the end of the rows. A failing read throws DatabaseError.
-    const auto readRow = [&reader, &types](Row& row) {
-        if (!reader.Fetch()) {
-            return false;
-        }
-        row.resize(types.size());
-        for (std::size_t i = 0; i < types.size(); ++i) {
-            odbc::FetchValue(reader.Get(), static_cast<SQLUSMALLINT>(i + 1), types[i], row[i]);
-        }
-        return true;
-    };
+    const auto readRow = [&reader, &types](Row& row) { return reader.FetchRow(types, row); };
     // And the rows themselves are read ahead on a third thread, which alone uses the reader's connection:
     // on PostgreSQL, where converting the values costs as much as the engine calls, this thread then only
     // calls the engine and keeps the rows.

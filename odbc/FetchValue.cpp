@@ -60,26 +60,10 @@ bool Agrees(double number, double fromText) {
     return std::fabs(number - fromText) <= std::fabs(fromText) * 1e-14;
 }
 
-// The column as the driver's text, trimmed. False when it is NULL.
-bool ReadDriverText(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
-    bool isNull = false;
-    GetText(statement, column, text, isNull);
-    if (isNull) {
-        text.clear();
-        return false;
-    }
-    Trim(text);
-    return true;
-}
-
-// An integer kind: read as the driver's text, which every driver gives exactly, and written as the 64-bit
-// value it holds. A text that is no 64-bit integer (SQLite keeps 'abc', '12abc' and 1e30 as they are in an
+// A value of an integer kind, written as the 64-bit value its text holds: every driver gives an integer's
+// text exactly. A text that is no 64-bit integer (SQLite keeps 'abc', '12abc' and 1e30 as they are in an
 // INTEGER column) is the value itself and stays as it came.
-void ReadInteger(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
-    if (!ReadDriverText(statement, column, text)) {
-        text = "NULL";
-        return;
-    }
+void IntegerValue(std::string& text) {
     std::int64_t value = 0;
     if (ParseInteger(text, value)) {
         char number[32];
@@ -88,39 +72,34 @@ void ReadInteger(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
     }
 }
 
-// A floating kind. The driver's text first: it is the value itself when it is no number (SQLite's loose
-// typing), and the only read that some drivers allow (psqlODBC answers a second read with SQL_NO_DATA).
-// When it is a number, the column is read again as a double where the driver allows that, for a driver
-// whose text is shorter than its double; the double is taken when it agrees with the text. (The SQLite3
-// driver allows the second read but gains nothing from it: it makes its double from its own text, which
-// has 15 significant digits.)
-void ReadFloating(SQLHSTMT statement, SQLUSMALLINT column, std::string& text) {
-    if (!ReadDriverText(statement, column, text)) {
-        text = "NULL";
-        return;
-    }
+// A value of a floating kind. The driver's text first: it is the value itself when it is no number
+// (SQLite's loose typing), and the only read that some drivers allow (psqlODBC answers a second read with
+// SQL_NO_DATA). When it is a number and the value comes from a statement, the column is read again as a
+// double where the driver allows that, for a driver whose text is shorter than its double; the double is
+// taken when it agrees with the text. (The SQLite3 driver allows the second read but gains nothing from
+// it: it makes its double from its own text, which has 15 significant digits.)
+void FloatingValue(std::string& text, SQLHSTMT statement, SQLUSMALLINT column) {
     double fromText = 0;
     if (!ParseDouble(text, fromText)) {
         return;
     }
-    double value = 0;
-    SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(statement, column, SQL_C_DOUBLE, &value, 0, &indicator);
-    if (rc != SQL_SUCCESS || indicator == SQL_NULL_DATA || !Agrees(value, fromText)) {
-        value = fromText;
+    double value = fromText;
+    if (statement != SQL_NULL_HSTMT) {
+        double driver = 0;
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_DOUBLE, &driver, 0, &indicator);
+        if (rc == SQL_SUCCESS && indicator != SQL_NULL_DATA && Agrees(driver, fromText)) {
+            value = driver;
+        }
     }
     text = FloatText(value);
 }
 
-// A binary kind: its bytes, each as two lower-case hexadecimal digits (the ODBC text of binary data; not
-// every driver gives it: SQLite's writes X'..').
-void ReadBinary(SQLHSTMT statement, SQLUSMALLINT column, std::string& text, std::string& bytes) {
-    bool isNull = false;
-    GetBytes(statement, column, bytes, isNull);
-    if (isNull) {
-        text = "NULL";
-        return;
-    }
+// A value of a binary kind: its bytes, each as two lower-case hexadecimal digits (the ODBC text of binary
+// data; not every driver gives it: SQLite's writes X'..').
+void BinaryValue(std::string& text) {
+    thread_local std::string bytes;
+    bytes.swap(text);
     constexpr const char* digits = "0123456789abcdef";
     text.clear();
     text.reserve(bytes.size() * 2);
@@ -129,6 +108,35 @@ void ReadBinary(SQLHSTMT statement, SQLUSMALLINT column, std::string& text, std:
         text += digits[byte >> 4];
         text += digits[byte & 0x0F];
     }
+}
+
+// The rules of ValueFromText; STATEMENT, when there is one, is asked again for a floating value.
+void MakeValue(std::int32_t sqlType, std::string& text, bool isNull, SQLHSTMT statement,
+               SQLUSMALLINT column) {
+    if (IsTextKind(sqlType)) {
+        // The whole value, however long; NULL reads as the empty text.
+        if (isNull) {
+            text.clear();
+        } else {
+            Trim(text);
+        }
+        return;
+    }
+    if (isNull) {
+        text = "NULL";
+        return;
+    }
+    if (IsBinaryKind(sqlType)) {
+        BinaryValue(text);
+        return;
+    }
+    Trim(text);
+    if (IsIntegerKind(sqlType)) {
+        IntegerValue(text);
+    } else if (IsFloatingKind(sqlType)) {
+        FloatingValue(text, statement, column);
+    }
+    // Exact numbers, dates, times and every other kind: the driver's text.
 }
 
 } // namespace
@@ -150,24 +158,18 @@ std::string FloatText(double value) {
     return error == std::errc{} ? std::string(number, end) : std::string("nan");
 }
 
+void ValueFromText(std::int32_t sqlType, std::string& text, bool isNull) {
+    MakeValue(sqlType, text, isNull, SQL_NULL_HSTMT, 0);
+}
+
 void FetchValue(SQLHSTMT statement, SQLUSMALLINT column, std::int32_t sqlType, std::string& text) {
-    text.clear();
-    if (IsTextKind(sqlType)) {
-        // The whole value, however long; NULL reads as the empty text.
-        bool isNull = false;
+    bool isNull = false;
+    if (IsBinaryKind(sqlType)) {
+        GetBytes(statement, column, text, isNull);
+    } else {
         GetText(statement, column, text, isNull);
-        Trim(text);
-    } else if (IsIntegerKind(sqlType)) {
-        ReadInteger(statement, column, text);
-    } else if (IsFloatingKind(sqlType)) {
-        ReadFloating(statement, column, text);
-    } else if (IsBinaryKind(sqlType)) {
-        thread_local std::string bytes;
-        ReadBinary(statement, column, text, bytes);
-    } else if (!ReadDriverText(statement, column, text)) {
-        // Exact numbers, dates, times and every other kind: the driver's text.
-        text = "NULL";
     }
+    MakeValue(sqlType, text, isNull, statement, column);
 }
 
 } // namespace qeltraq::odbc

@@ -48,16 +48,21 @@ void TableReader::Open(const Connection& connection, const std::string& table, s
     columns_ = columns;
     statement_.Release();
     own_.reset();
+    copy_.reset();
+    table_ = table;
     const Dialect& dialect = Dialect::Of(connection);
     const std::string key = dialect.PageKey(connection, table);
     if (!key.empty() && OpenPaged(connection, table, key, alongside)) {
+        return;
+    }
+    if (alongside && OpenCopy(connection, table)) {
         return;
     }
     // SQLite steps through a forward-only result row by row as long as no other statement runs on its
     // connection (a static cursor it reads whole at once): on a connection of the reader's own, a row that
     // fails to read ends the rows there, after the rows before it.
     const bool forwardOnly = dialect.Kind() == DatabaseKind::Sqlite;
-    if (alongside && OpenOwnConnection(connection, table)) {
+    if (alongside && (own_ != nullptr || OpenOwnConnection(connection, table))) {
         try {
             ReadFromTheStart(*own_);
             statement_ = own_->NewStatement();
@@ -113,6 +118,9 @@ void TableReader::ExecutePage() {
 }
 
 bool TableReader::Fetch() {
+    if (copy_) {
+        SelectInstead();
+    }
     if (!paged_) {
         return statement_.Fetch();
     }

@@ -13,17 +13,22 @@
 //     the database is in WAL mode, the pages are read on a second connection to the same database, where
 //     readers never wait for the writer: writes can then go on on a thread of their own;
 //   - every other driver gets the static cursor as it is.
+// On PostgreSQL, FetchRow reads the rows of a table that a second connection can read with COPY on a libpq
+// connection instead (PostgresTableCopy), where psqlODBC's conversion of every value would cost more than
+// the rest of a run; the values are the same either way.
 //
 // Every failure throws DatabaseError; the end of the rows is Fetch's false, never a failure.
 
 #include "odbc/Connection.h"
 #include "odbc/Environment.h"
+#include "odbc/PostgresTableCopy.h"
 #include "odbc/Statement.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qeltraq::odbc {
 
@@ -36,13 +41,19 @@ class TableReader {
               bool alongside = true);
     // Moves to the next row: true on a row, false at the end of the rows.
     bool Fetch();
+    // The next row's values, each as FetchValue reads it of a column of its type in TYPES (the table's own
+    // columns, in order), into ROW; false at the end of the rows. Through COPY where it can stand in for the
+    // driver (Copying), else Fetch and FetchValue. A read uses either this or Fetch, not both.
+    bool FetchRow(const std::vector<std::int32_t>& types, std::vector<std::string>& row);
+    // True when the rows come through PostgreSQL's COPY.
+    bool Copying() const { return copy_ != nullptr; }
     // The statement whose current row holds the values, columns 1 to COLUMNS.
     SQLHSTMT Get() const { return statement_.Get(); }
     // True when the rows are read in pages of row ids.
     bool Paged() const { return paged_; }
     // True when the rows are read on a connection of the reader's own, so that the caller's connection is
     // free for other work, on another thread, while they are read.
-    bool OwnConnection() const { return own_ != nullptr; }
+    bool OwnConnection() const { return own_ != nullptr || copy_ != nullptr; }
 
     static constexpr std::int64_t RowsPerPage = 10000;
 
@@ -54,10 +65,17 @@ class TableReader {
     // writes; false (and no own_) otherwise.
     bool OpenOwnConnection(const Connection& connection, const std::string& table);
     void ExecutePage();
+    // Makes ready the COPY of TABLE's rows beside a connection of the reader's own; false when the rows
+    // are to be read through the driver.
+    bool OpenCopy(const Connection& connection, const std::string& table);
+    // Gives up the COPY before its first row and reads through the driver on the reader's own connection.
+    void SelectInstead();
 
     // Declared before the statement, which must end first.
     std::unique_ptr<Environment> environment_;
     std::unique_ptr<Connection> own_;
+    std::unique_ptr<PostgresTableCopy> copy_;
+    std::string table_;
     Statement statement_;
     bool paged_ = false;
     std::size_t columns_ = 0;

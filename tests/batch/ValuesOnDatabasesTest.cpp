@@ -1,8 +1,8 @@
 // How values of every kind travel from the input table to the error table, to "Custom" output fields and
-// to the text files, on the embedded SQLite3 driver and on the PostgreSQL server: numbers keep every digit,
-// SQLite's loosely typed values stay as they are, dates, times and every other kind keep the driver's text,
-// and tables made from input columns of any type can be created and filled. Every expected text is written
-// by hand.
+// to the text files, on the embedded SQLite3 driver and on the PostgreSQL server (its rows read with COPY,
+// and read through psqlODBC alone, with the same values): numbers keep every digit, SQLite's loosely typed
+// values stay as they are, dates, times and every other kind keep the driver's text, and tables made from
+// input columns of any type can be created and filled. Every expected text is written by hand.
 
 #include "odbc/FetchValue.h"
 #include "sinks/ColumnDefinition.h"
@@ -12,12 +12,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
 namespace qeltraq::test {
 namespace {
 
-enum class Database { Sqlite, Postgres };
+// PostgresOdbc: the rows are read through psqlODBC alone, not with COPY.
+enum class Database { Sqlite, Postgres, PostgresOdbc };
 
 // One input column: its name, its type in the CREATE of each database, and the SQL type the driver
 // reports for it (the "Custom" field's own type).
@@ -45,9 +47,13 @@ class ValuesOnDatabasesTest : public ::testing::TestWithParam<Database> {
         job.config.InputTableName = {input, 1};
         job.output.OutputTableName = out;
         job.output.ErrorTableName = err;
+        if (GetParam() == Database::PostgresOdbc) {
+            setenv("QELTRAQ_NO_COPY_READ", "1", 1);
+        }
     }
 
     ~ValuesOnDatabasesTest() override {
+        unsetenv("QELTRAQ_NO_COPY_READ");
         for (const std::string& table : {input, out, err}) {
             try {
                 job.Execute("DROP TABLE " + odbc::QuoteIdentifier(table));
@@ -56,7 +62,7 @@ class ValuesOnDatabasesTest : public ::testing::TestWithParam<Database> {
         }
     }
 
-    bool Postgres() const { return GetParam() == Database::Postgres; }
+    bool Postgres() const { return GetParam() != Database::Sqlite; }
 
     void Create(const std::string& columns) {
         job.Execute("CREATE TABLE " + odbc::QuoteIdentifier(input) + " (" + columns + ")");
@@ -408,8 +414,17 @@ TEST(TypeDefinitionTest, SizeOnlyForTypesThatTakeOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ValuesOnDatabasesTest,
-                         ::testing::Values(Database::Sqlite, Database::Postgres), [](const auto& info) {
-                             return info.param == Database::Sqlite ? "Sqlite" : "Postgres";
+                         ::testing::Values(Database::Sqlite, Database::Postgres, Database::PostgresOdbc),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Database::Sqlite:
+                                 return "Sqlite";
+                             case Database::Postgres:
+                                 return "Postgres";
+                             case Database::PostgresOdbc:
+                                 break;
+                             }
+                             return "PostgresOdbc";
                          });
 
 } // namespace
