@@ -91,6 +91,7 @@ bool Function::Answer(RunContext& run, const Row& row) {
 }
 
 bool Function::ProcessRecord(RunContext& run, const Row& row, std::uint32_t recordId) {
+    run.NoteRow(row, recordId);
     if (!Answer(run, row)) {
         run.Records().WriteError(*this, row, recordId);
         WriteRejectedList(run, recordId);

@@ -15,13 +15,16 @@ struct RunOptions {
     bool Replace = false;   // replace existing output, error and list tables or files
     std::string Summary;    // a file for the summary as JSON; none when empty
     bool CsvHeader = false; // text files start with a line of field names
+    bool Resume = false;    // take up the job's stopped run where its last commit ended
 };
 
 // The exit status of a job that ran: 0 complete, 2 refused before anything was written (the job could not
 // start), 1 aborted for any other reason (Ctrl-C included).
 int ExitStatus(const JobOutcome& outcome);
 
-// Exit status: 0 job complete, 1 job aborted (Ctrl-C included), 2 the job could not start.
+// Exit status: 0 job complete (with --resume: also a job whose last run completed, which is left as it
+// is), 1 job aborted (Ctrl-C included), 2 the job could not start (with --resume: nothing to resume, or
+// the stopped run cannot be taken up exactly).
 int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
 
 } // namespace qeltraq::cli
