@@ -74,6 +74,20 @@ class Descriptor {
     int descriptor_;
 };
 
+void MakeProgressTable(const odbc::Connection& connection) {
+    try {
+        connection.Execute("CREATE TABLE " + Table() +
+                           " (\"ErrorTable\" VARCHAR(255) NOT NULL PRIMARY KEY, \"RowsDone\" INTEGER, "
+                           "\"Complete\" INTEGER, \"State\" TEXT)");
+    } catch (const odbc::DatabaseError&) {
+        // Another job of the same database may have made it in the meantime; any other cause is the
+        // creation's failure.
+        if (!ProgressTableExists(connection)) {
+            throw;
+        }
+    }
+}
+
 } // namespace
 
 std::optional<ProgressState> ReadProgressRow(const odbc::Connection& connection,
@@ -99,9 +113,7 @@ void ForgetProgressRow(const odbc::Connection& connection, const std::string& er
 void StartProgressRow(const odbc::Connection& connection, const std::string& errorTable,
                       const ProgressState& state) {
     if (!ProgressTableExists(connection)) {
-        connection.Execute("CREATE TABLE " + Table() +
-                           " (\"ErrorTable\" VARCHAR(255) NOT NULL PRIMARY KEY, \"RowsDone\" INTEGER, "
-                           "\"Complete\" INTEGER, \"State\" TEXT)");
+        MakeProgressTable(connection);
     }
     ForgetProgressRow(connection, errorTable);
     odbc::PreparedStatement statement;
