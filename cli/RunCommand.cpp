@@ -81,7 +81,8 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
             << "); make the .TQO with \"EnableMaxRejects\": 0, or a larger \"MaxRejects\", to let the job go "
                "on\n";
     }
-    if (outcome.End != JobEnd::Completed && outcome.Reason != StopReason::Refused) {
+    // A job stopped before its first row has nothing to go on from.
+    if (outcome.End != JobEnd::Completed && outcome.RowsProcessed > 0) {
         err << Program
             << "run the same command with --resume (instead of --replace) to go on where the last "
                "commit ended\n";
