@@ -20,6 +20,8 @@
 
 #include <atomic>
 #include <climits>
+#include <optional>
+#include <string>
 
 namespace qeltraq::wizard {
 
@@ -178,6 +180,26 @@ void ProcessingPage::Start() {
         return;
     }
     Job* job = App().CurrentJob();
+    // A job whose last run stopped may go on where its last commit ended instead of starting again.
+    std::optional<JobCheck> plan;
+    ResumeCheck resume;
+    if (job != nullptr) {
+        plan = job->Check();
+        resume = job->CheckResume(*plan);
+        if (resume.CanResume()) {
+            const Button answer = App().Ask().MessageBox(
+                Icon::Question, ApplicationTitle,
+                "The last run of this job stopped after row " + std::to_string(resume.Progress.RowsDone) +
+                    ".\n\nYes: Resume it where it stopped.\nNo: Start again, replacing its tables or files.",
+                Yes | No | Button::Cancel, Yes);
+            if (answer == Button::Cancel) {
+                return;
+            }
+            if (answer == No) {
+                resume = ResumeCheck{};
+            }
+        }
+    }
     // Step 1: Start disabled, no wizard button usable (Finish shown disabled), Cancel enabled, flags cleared,
     // messages cleared, progress at 0.
     running_ = true;
@@ -197,7 +219,10 @@ void ProcessingPage::Start() {
         return;
     }
     cancel_->setFocus();
-    thread_ = QThread::create([this, job] { result_ = job->Run(*observer_, cancelToken_); });
+    thread_ = QThread::create([this, job, plan = std::move(*plan), resume] {
+        result_ = resume.CanResume() ? job->Resume(plan, resume, *observer_, cancelToken_)
+                                     : job->Run(plan, *observer_, cancelToken_);
+    });
     thread_->setObjectName(QStringLiteral("qeltraq job"));
     connect(thread_, &QThread::finished, this, &ProcessingPage::RunEnded, Qt::QueuedConnection);
     thread_->start();
