@@ -76,6 +76,7 @@ void JobProgress::Forget() {
 }
 
 void JobProgress::Begin(bool resuming) {
+    begun_ = true;
     if (run_.TextMode()) {
         if (!resuming) {
             Checkpoint(false);
@@ -118,6 +119,11 @@ bool JobProgress::WriteInGroup(PostgresCopy& copy, const ProgressState& state) {
 }
 
 void JobProgress::Checkpoint(bool complete) {
+    if (!begun_) {
+        // A run that stops while its files are being opened or cut back has no state of its own to record:
+        // the record stays the one it started from.
+        return;
+    }
     ProgressState state = Snapshot();
     state.Complete = complete;
     for (const KeptFile& file : run_.KeptFiles()) {

@@ -71,6 +71,8 @@ class JobProgress {
     const std::string errorSink_;
     ProgressRowUpdate update_;
     std::chrono::steady_clock::time_point lastCheckpoint_;
+    // Set once the sinks are prepared: only from then on do the files hold what a record may describe.
+    bool begun_ = false;
     int commits_ = 0;
 };
 

@@ -39,7 +39,7 @@ class WorkerInUse {
 JobRun::JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
                JobObserver& observer, RowRange rows, std::optional<RunProgress> progress)
     : run_(context), plan_(plan), output_(output), engine_(engine), observer_(observer), rows_(rows),
-      direct_(context), resume_(std::move(progress)) {}
+      direct_(context), progressPlan_(std::move(progress)) {}
 
 JobRun::~JobRun() {
     run_.SetWriter(nullptr);
@@ -148,15 +148,15 @@ void JobRun::Prepare() {
         run_.AddMessage(CauseText(file->Cause));
         run_.Stop(StopReason::FileError);
     }
-    const bool resuming = resume_ && resume_->Resuming;
-    if (resume_) {
-        progress_.emplace(run_, outcome_, resume_->Base);
+    const bool resuming = progressPlan_ && progressPlan_->Resuming;
+    if (progressPlan_) {
+        progress_.emplace(run_, outcome_, progressPlan_->Base);
     }
     if (resuming) {
         // Before anything can take a snapshot of them.
         TakeUpFigures();
         // The tables or files are taken up where the stopped run's record ends, lists included.
-        appendPoint_ = AppendPoint{resume_->Base.RowsDone, resume_->Base.FileLengths};
+        appendPoint_ = AppendPoint{progressPlan_->Base.RowsDone, progressPlan_->Base.FileLengths};
         run_.SetAppending(&appendPoint_);
     } else if (progress_) {
         progress_->Forget();
@@ -187,7 +187,7 @@ void JobRun::Prepare() {
 }
 
 void JobRun::TakeUpFigures() {
-    const ProgressState& base = resume_->Base;
+    const ProgressState& base = progressPlan_->Base;
     outcome_.RowsProcessed = base.RowsDone;
     outcome_.RowsBefore = base.RowsDone;
     outcome_.RowsRejected = base.RowsRejected;
@@ -197,7 +197,7 @@ void JobRun::TakeUpFigures() {
 }
 
 void JobRun::ReportResumption() {
-    const ProgressState& base = resume_->Base;
+    const ProgressState& base = progressPlan_->Base;
     observer_.ProgressPosition(base.RowsDone);
     run_.AddMessage("Resuming the stopped job after record " + std::to_string(base.RowsDone) + ": " +
                     std::to_string(base.RowsDone) + " rows were done, " + std::to_string(base.RowsRejected) +
@@ -400,7 +400,7 @@ JobOutcome JobRun::Run() {
         run_.AddMessage("Processing Input Table " + table + ". This table has " +
                         std::to_string(outcome_.RowsCounted) + " records.");
         observer_.ProgressRange(outcome_.RowsCounted);
-        if (resume_ && resume_->Resuming) {
+        if (progressPlan_ && progressPlan_->Resuming) {
             ReportResumption();
         }
         run_.CheckCancel();

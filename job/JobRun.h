@@ -72,7 +72,7 @@ class JobRun {
     // Rows are written at once while the sinks are prepared, then in groups until the job ends.
     DirectWrites direct_;
     std::unique_ptr<WriteGroup> writes_;
-    const std::optional<RunProgress> resume_;
+    const std::optional<RunProgress> progressPlan_;
     std::optional<JobProgress> progress_;
     AppendPoint appendPoint_;
     JobOutcome outcome_;
