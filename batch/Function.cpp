@@ -112,6 +112,7 @@ bool Function::ProcessRecord(RunContext& run, const Row& row, std::uint32_t reco
 }
 
 bool Function::ProcessAnswered(RunContext& run, const Row& row, std::uint32_t recordId) {
+    run.NoteRow(row, recordId);
     if (!Judge(run)) {
         run.Records().WriteError(*this, row, recordId);
         WriteRejectedList(run, recordId);

@@ -30,8 +30,11 @@ struct JobOutcome {
     StopReason Reason = StopReason::Refused;
     // The count of the input table's rows taken before the run ("records were processed").
     std::uint32_t RowsCounted = 0;
-    // Rows read and sent to the engine.
+    // Rows read and sent to the engine (by a resumed run, and by the runs it resumed).
     std::uint32_t RowsProcessed = 0;
+    // Of those, the rows the stopped runs had done before a resumed run took up the job; 0 for a run that
+    // started from the first row.
+    std::uint32_t RowsBefore = 0;
     std::uint32_t RowsRejected = 0;
     std::int64_t ElapsedSeconds = 0;
     // Rows sent to the engine by (return code, reason code) of Work Area 1, accepted and rejected alike.

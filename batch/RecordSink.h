@@ -2,6 +2,7 @@
 // Where a run writes its records: the output and error tables, or the output and error text files.
 // Every failure is reported in the run's message list and then stops the run (JobStopped).
 
+#include "batch/AppendPoint.h"
 #include "batch/Function.h"
 
 #include <cstdint>
@@ -12,13 +13,17 @@ namespace qeltraq {
 struct SinkPlan {
     bool OutputTableExists = false;
     bool ErrorTableExists = false;
+    // Set when the run resumes a stopped one: the tables or files are kept and added to, after what the
+    // stopped run left beyond its recorded progress is removed.
+    const AppendPoint* Append = nullptr;
 };
 
 class RecordSink {
   public:
     virtual ~RecordSink() = default;
 
-    // Drops and creates the tables, or creates the files, for the input columns the run read first.
+    // Drops and creates the tables, or creates the files, for the input columns the run read first; with an
+    // append point, keeps them as the stopped run's progress left them.
     virtual void Prepare(const SinkPlan& plan) = 0;
     // The accepted row's output record.
     virtual void WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) = 0;

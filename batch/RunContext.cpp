@@ -1,5 +1,7 @@
 #include "batch/RunContext.h"
 
+#include "batch/Fingerprint.h"
+
 namespace qeltraq {
 
 RunContext::RunContext(const odbc::Connection& connection, const Configuration& config,
@@ -32,6 +34,25 @@ void RunContext::CheckCancel() {
     if (writer_ != nullptr) {
         writer_->FlushIfDue();
     }
+    if (checkpoint_) {
+        checkpoint_();
+    }
+}
+
+void RunContext::NoteRow(std::span<const std::string> values, std::uint32_t recordId) {
+    std::swap(notedBefore_, noted_);
+    noted_.RecordId = recordId;
+    noted_.Fingerprint = RowFingerprint(values);
+}
+
+std::string RunContext::NotedRowFingerprint(std::uint32_t recordId) const {
+    if (recordId != 0 && noted_.RecordId == recordId) {
+        return Fingerprint::Text(noted_.Fingerprint);
+    }
+    if (recordId != 0 && notedBefore_.RecordId == recordId) {
+        return Fingerprint::Text(notedBefore_.Fingerprint);
+    }
+    return {};
 }
 
 void RunContext::SetInputColumns(std::vector<odbc::ColumnInfo> columns) {

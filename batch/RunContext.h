@@ -3,6 +3,7 @@
 // message list, the cancel check, the user's answers, the engine call and the record sink. A failure is
 // reported here (its message lines) and then thrown as JobStopped; the job catches it and ends in one place.
 
+#include "batch/AppendPoint.h"
 #include "batch/EngineCall.h"
 #include "batch/JobObserver.h"
 #include "batch/JobOutcome.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,6 +39,14 @@ class JobStopped : public std::exception {
 
 // The SQL data type code of each input column, in the column order of the input table.
 using ColumnTypes = std::vector<std::int32_t>;
+
+// A text file a run writes, as the run's progress record sees it: the lines written so far are put on the
+// disk before a record of progress says they are there.
+struct KeptFile {
+    std::string Path;
+    // Writes what is gathered and waits for the disk; false with the cause.
+    std::function<bool(int& error)> Sync;
+};
 
 class RunContext {
   public:
@@ -105,7 +115,31 @@ class RunContext {
         }
     }
 
+    // The input row whose answer is being written now, by its record id: its fingerprint is kept for the
+    // run's progress record, with the previous row's, so that a resumed run can tell whether the input table
+    // changed under the rows already done.
+    void NoteRow(std::span<const std::string> values, std::uint32_t recordId);
+    // The fingerprint of the row of RECORDID when it is one of the last two noted; empty otherwise.
+    std::string NotedRowFingerprint(std::uint32_t recordId) const;
+
+    // Set while a run takes up the tables and files of a stopped one (see AppendPoint); null otherwise.
+    void SetAppending(const AppendPoint* point) { appending_ = point; }
+    const AppendPoint* Appending() const { return appending_; }
+
+    // The text files the run writes, each added by the sink that opens it.
+    void AddKeptFile(KeptFile file) { keptFiles_.push_back(std::move(file)); }
+    const std::vector<KeptFile>& KeptFiles() const { return keptFiles_; }
+
+    // Called wherever the run looks at its cancel token, while set: the run's progress record of text files
+    // is written from there.
+    void SetCheckpoint(std::function<void()> checkpoint) { checkpoint_ = std::move(checkpoint); }
+
   private:
+    struct NotedRow {
+        std::uint32_t RecordId = 0;
+        std::uint64_t Fingerprint = 0;
+    };
+
     const odbc::Connection& connection_;
     const Configuration& config_;
     const OutputConfiguration& output_;
@@ -119,6 +153,11 @@ class RunContext {
     ColumnTypes inputColumnTypes_;
     bool cancelRequested_ = false;
     bool csvHeaders_ = false;
+    NotedRow noted_;
+    NotedRow notedBefore_;
+    const AppendPoint* appending_ = nullptr;
+    std::vector<KeptFile> keptFiles_;
+    std::function<void()> checkpoint_;
 };
 
 } // namespace qeltraq

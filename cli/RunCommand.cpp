@@ -42,13 +42,26 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
     if (!ReportCheck(check, err)) {
         return 2;
     }
-    if (!ReportExisting(check, output, options.Replace, err)) {
+    // The headers line is part of what a stopped run's record is checked against.
+    job.SetCsvHeaders(options.CsvHeader);
+    ResumeCheck resume;
+    if (options.Resume) {
+        // The tables or files are meant to exist: they are what is taken up.
+        resume = job.CheckResume(check);
+        if (resume.State == ResumeCheck::Status::Completed) {
+            out << resume.Text << "\n";
+            return 0;
+        }
+        if (!resume.CanResume()) {
+            err << Program << resume.Text << "\n";
+            return 2;
+        }
+    } else if (!ReportExisting(check, output, options.Replace, err)) {
         return 2;
     }
 
     InstallInterruptHandler();
     CancelToken cancel;
-    job.SetCsvHeaders(options.CsvHeader);
     // Without --workers: the cores, for an engine slow enough to gain from them.
     job.SetWorkers({options.Workers == 0 ? Job::UsableCores() : options.Workers, options.Workers == 0,
                     std::chrono::seconds(options.WorkerTimeout)});
@@ -56,7 +69,8 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
     {
         TerminalObserver observer(out, err, showProgress, cancel);
         // The check made above is the plan the run carries out.
-        outcome = job.Run(check, observer, cancel);
+        outcome =
+            options.Resume ? job.Resume(check, resume, observer, cancel) : job.Run(check, observer, cancel);
     }
     if (!outcome.WorkerNote.empty()) {
         err << Program << outcome.WorkerNote << "\n";
@@ -73,6 +87,12 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
         err << Program << "the button is the job's EnableMaxRejects setting (MaxRejects " << output.MaxRejects
             << "); make the .TQO with \"EnableMaxRejects\": 0, or a larger \"MaxRejects\", to let the job go "
                "on\n";
+    }
+    // A job stopped before its first row has nothing to go on from.
+    if (outcome.End != JobEnd::Completed && outcome.RowsProcessed > 0) {
+        err << Program
+            << "run the same command with --resume (instead of --replace) to go on where the last "
+               "commit ended\n";
     }
     return ExitStatus(outcome);
 }

@@ -54,6 +54,11 @@ void PrintSummary(const JobOutcome& outcome, std::ostream& out) {
     const std::uint32_t accepted = outcome.RowsProcessed - outcome.RowsRejected;
     out << "Match rate: " << Percent(Share(accepted, outcome.RowsProcessed)) << " (" << accepted << " of "
         << outcome.RowsProcessed << " rows accepted)\n";
+    if (outcome.RowsBefore > 0) {
+        out << "Resumed: this run answered " << outcome.RowsProcessed - outcome.RowsBefore
+            << " rows; the stopped run had answered " << outcome.RowsBefore
+            << ". The figures above are of the whole job.\n";
+    }
     // "N records were processed." gives the count taken before the rows were read; a table that changed in
     // between (a view over changing rows) was read with another number of rows, and the figures above
     // count those. Said, so that the two numbers are not taken for the same rows.
@@ -79,6 +84,7 @@ nlohmann::ordered_json SummaryJson(const JobOutcome& outcome) {
             {"reason", StopReasonName(outcome.Reason)},
             {"rowsCounted", outcome.RowsCounted},
             {"rowsProcessed", outcome.RowsProcessed},
+            {"rowsThisRun", outcome.RowsProcessed - outcome.RowsBefore},
             {"rowsAccepted", accepted},
             {"rowsRejected", outcome.RowsRejected},
             {"matchRate", Share(accepted, outcome.RowsProcessed)},

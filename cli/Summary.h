@@ -10,7 +10,8 @@
 namespace qeltraq::cli {
 
 // "Rows by return code and reason code:", one line per code pair with its count, its share of the rows
-// processed and the engine's text, then the match rate, and, when a completed job read another number of rows
+// processed and the engine's text, then the match rate, for a resumed job how many rows this run answered,
+// and, when a completed job read another number of rows
 // than it counted before, both numbers.
 void PrintSummary(const JobOutcome& outcome, std::ostream& out);
 

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     make->add_option("OUT", makeOut, "the job file to write; its kind follows from the extension")
         ->required();
 
-    // run (--connect CONN | --input FILE) --tqi JOB.TQI --tqo JOB.TQO [--replace]
+    // run (--connect CONN | --input FILE) --tqi JOB.TQI --tqo JOB.TQO [--replace | --resume]
     qeltraq::cli::RunOptions runOptions;
     std::string runInputCsv;
     qeltraq::gis::ImportSettings runRead;
@@ -106,7 +106,11 @@ int main(int argc, char** argv) {
         ->required();
     run->add_option("--tqo", runOptions.Tqo, "the output configuration (.TQO, or its JSON form .json)")
         ->required();
-    run->add_flag("--replace", runOptions.Replace, "replace existing output, error and list tables or files");
+    CLI::Option* runReplace = run->add_flag("--replace", runOptions.Replace,
+                                            "replace existing output, error and list tables or files");
+    run->add_flag("--resume", runOptions.Resume,
+                  "take up the job's stopped run where its last commit ended, adding to its tables or files")
+        ->excludes(runReplace);
     run->add_option("--summary", runOptions.Summary, "also write the summary as JSON to this file");
     run->add_flag("--csv-header", runOptions.CsvHeader,
                   "begin the output and error text files with a line of field names");

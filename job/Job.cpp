@@ -4,6 +4,7 @@
 #include "batch/RunContext.h"
 #include "engines/EngineFactory.h"
 #include "job/EngineWorkers.h"
+#include "job/JobProgress.h"
 #include "job/JobRun.h"
 
 #include <algorithm>
@@ -55,6 +56,20 @@ JobOutcome Job::Run(JobObserver& observer, const CancelToken& cancel) {
 }
 
 JobOutcome Job::Run(const JobCheck& plan, JobObserver& observer, const CancelToken& cancel) {
+    // A run of the whole table keeps the record a later resumption takes up; a run of part of the rows
+    // keeps none, being a part of some other whole.
+    ProgressState base;
+    base.Job = JobFingerprint(config_, output_, csvHeaders_);
+    return RunRows(plan, observer, cancel, rowRange_, false, base);
+}
+
+JobOutcome Job::Resume(const JobCheck& plan, const ResumeCheck& resume, JobObserver& observer,
+                       const CancelToken& cancel) {
+    return RunRows(plan, observer, cancel, RowRange{resume.Progress.RowsDone}, true, resume.Progress);
+}
+
+JobOutcome Job::RunRows(const JobCheck& plan, JobObserver& observer, const CancelToken& cancel, RowRange rows,
+                        bool resuming, const ProgressState& base) {
     if (engine_ == nullptr) {
         JobOutcome outcome;
         observer.Started();
@@ -68,7 +83,11 @@ JobOutcome Job::Run(const JobCheck& plan, JobObserver& observer, const CancelTok
     if (engineCall_ != QelgeoCall()) {
         workers.Count = 1;
     }
-    JobRun run(context, plan, output_, *engine_, observer, rowRange_, workers);
+    std::optional<RunProgress> progress;
+    if (resuming || rows.Whole()) {
+        progress = RunProgress{base, resuming};
+    }
+    JobRun run(context, plan, output_, *engine_, observer, rows, workers, std::move(progress));
     return run.Run();
 }
 

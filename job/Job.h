@@ -17,11 +17,13 @@
 #include "batch/Prompter.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
+#include "job/ProgressState.h"
 #include "job/Rejects.h"
 #include "job/RowRange.h"
 #include "odbc/Odbc.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -105,6 +107,28 @@ struct PreviewRow {
     bool Accepted = false;
 };
 
+// Whether the stopped run of a job can be taken up where its last commit ended, so that the tables or
+// files end as one uninterrupted run would leave them.
+struct ResumeCheck {
+    enum class Status {
+        Ready,
+        // No record of a run of this job (its tables were never written, or a new run was stopped before
+        // its first record).
+        NothingToResume,
+        // The last run completed: a resumption would write nothing.
+        Completed,
+        // The record is there, but something changed since that would make the result differ.
+        Refused,
+    };
+    Status State = Status::NothingToResume;
+    // Why not, in one sentence; for Ready, where the run goes on.
+    std::string Text;
+    // The stopped run's record (for Ready, Completed and Refused).
+    ProgressState Progress;
+
+    bool CanResume() const { return State == Status::Ready; }
+};
+
 class Job {
   public:
     // Makes the engine of the configuration's function identifier. The engine call defaults to Qelgeo of
@@ -144,6 +168,17 @@ class Job {
     // made just before, or, without one, made now.
     JobOutcome Run(const JobCheck& plan, JobObserver& observer, const CancelToken& cancel);
     JobOutcome Run(JobObserver& observer, const CancelToken& cancel);
+
+    // Reads the record a stopped run of this job left (every run of the whole table keeps one) and checks,
+    // without writing anything, that taking it up would be exact: the same settings (the maximum of
+    // rejects aside), the input table's count and the last row done unchanged, and the tables or files as
+    // the record left them. PLAN is a check made just before.
+    ResumeCheck CheckResume(const JobCheck& plan);
+    // Takes up the stopped run of RESUME (which must be Ready): the rows after its record are answered and
+    // added to its tables or files, anything written after its record having been removed first. The
+    // outcome counts the whole job; RowsBefore says how many rows the stopped run had done.
+    JobOutcome Resume(const JobCheck& plan, const ResumeCheck& resume, JobObserver& observer,
+                      const CancelToken& cancel);
 
     // Problems that keep a re-run of the rejects from starting (besides those of Check): an output type that
     // writes no output, an error or output table (or error file) that is missing or not this job's.
@@ -187,6 +222,9 @@ class Job {
 
   private:
     JobCheck CheckOnDatabase(bool settleFields, const std::string& tqoPath);
+    ResumeCheck CheckResumeOnDatabase(const JobCheck& plan);
+    JobOutcome RunRows(const JobCheck& plan, JobObserver& observer, const CancelToken& cancel, RowRange rows,
+                       bool resuming, const ProgressState& base);
 
     const odbc::Connection& connection_;
     const Configuration& config_;

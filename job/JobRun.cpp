@@ -39,12 +39,15 @@ class WorkerInUse {
 } // namespace
 
 JobRun::JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
-               JobObserver& observer, RowRange rows, WorkerOptions workers)
+               JobObserver& observer, RowRange rows, WorkerOptions workers,
+               std::optional<RunProgress> progress)
     : run_(context), plan_(plan), output_(output), engine_(engine), observer_(observer), rows_(rows),
-      workers_(workers), direct_(context) {}
+      workers_(workers), direct_(context), progressPlan_(std::move(progress)) {}
 
 JobRun::~JobRun() {
     run_.SetWriter(nullptr);
+    run_.SetAppending(nullptr);
+    run_.SetCheckpoint(nullptr);
 }
 
 std::string JobRun::Elapsed() {
@@ -88,6 +91,11 @@ void JobRun::EndJob(StopReason reason) {
     run_.AddMessage("");
     run_.AddMessage(run_.CancelRequested() ? "The batch job was aborted by the user."
                                            : "The batch job was aborted before having completed.");
+    run_.SetCheckpoint(nullptr);
+    if (progress_) {
+        // Text files: what was written up to the last whole row is recorded, so a resumption redoes less.
+        progress_->CheckpointQuietly();
+    }
     CloseFilesAndLists();
     run_.AddMessage(Elapsed());
 }
@@ -143,6 +151,19 @@ void JobRun::Prepare() {
         run_.AddMessage(CauseText(file->Cause));
         run_.Stop(StopReason::FileError);
     }
+    const bool resuming = progressPlan_ && progressPlan_->Resuming;
+    if (progressPlan_) {
+        progress_.emplace(run_, outcome_, progressPlan_->Base);
+    }
+    if (resuming) {
+        // Before anything can take a snapshot of them.
+        TakeUpFigures();
+        // The tables or files are taken up where the stopped run's record ends, lists included.
+        appendPoint_ = AppendPoint{progressPlan_->Base.RowsDone, progressPlan_->Base.FileLengths};
+        run_.SetAppending(&appendPoint_);
+    } else if (progress_) {
+        progress_->Forget();
+    }
     if (run_.TextMode()) {
         records_ = std::make_unique<TextRecordSink>(run_);
     } else {
@@ -150,12 +171,40 @@ void JobRun::Prepare() {
     }
     run_.SetRecords(records_.get());
     run_.SetWriter(&direct_);
-    records_->Prepare(SinkPlan{plan_.OutputTableExists, plan_.ErrorTableExists});
+    records_->Prepare(
+        SinkPlan{plan_.OutputTableExists, plan_.ErrorTableExists, resuming ? &appendPoint_ : nullptr});
     CheckColumnSettings();
     engine_.OpenLists(run_);
+    if (progress_) {
+        progress_->Begin(resuming);
+    }
     // Rows written to tables are kept and committed in groups from here on.
     writes_ = std::make_unique<WriteGroup>(run_);
     run_.SetWriter(writes_.get());
+    if (progress_ && !run_.TextMode()) {
+        writes_->SetProgress(&*progress_);
+    }
+    if (progress_ && run_.TextMode()) {
+        run_.SetCheckpoint([this] { progress_->CheckpointIfDue(); });
+    }
+}
+
+void JobRun::TakeUpFigures() {
+    const ProgressState& base = progressPlan_->Base;
+    outcome_.RowsProcessed = base.RowsDone;
+    outcome_.RowsBefore = base.RowsDone;
+    outcome_.RowsRejected = base.RowsRejected;
+    outcome_.RowsByCode = base.RowsByCode;
+    outcome_.RejectedByCode = base.RejectedByCode;
+    outcome_.ReasonTexts = base.ReasonTexts;
+}
+
+void JobRun::ReportResumption() {
+    const ProgressState& base = progressPlan_->Base;
+    observer_.ProgressPosition(base.RowsDone);
+    run_.AddMessage("Resuming the stopped job after record " + std::to_string(base.RowsDone) + ": " +
+                    std::to_string(base.RowsDone) + " rows were done, " + std::to_string(base.RowsRejected) +
+                    " of them rejected.");
 }
 
 std::uint32_t JobRun::Count() {
@@ -490,6 +539,11 @@ void JobRun::CountCodes(bool accepted) {
 
 void JobRun::FinishNormally() {
     run_.FlushWrites();
+    run_.SetCheckpoint(nullptr);
+    if (progress_) {
+        // Text files: every line is on the disk before the files close and the record says so.
+        progress_->CheckpointNow();
+    }
     if (!records_->Finish()) {
         run_.Stop(StopReason::FileError);
     }
@@ -504,6 +558,9 @@ void JobRun::FinishNormally() {
     // A list whose last lines could not reach the disk is not a complete job.
     if (!engine_.CloseLists(run_)) {
         run_.Stop(StopReason::FileError);
+    }
+    if (progress_) {
+        progress_->Complete();
     }
     run_.AddMessage("");
     run_.AddMessage("Job complete!");
@@ -545,6 +602,9 @@ JobOutcome JobRun::Run() {
         run_.AddMessage("Processing Input Table " + table + ". This table has " +
                         std::to_string(outcome_.RowsCounted) + " records.");
         observer_.ProgressRange(outcome_.RowsCounted);
+        if (progressPlan_ && progressPlan_->Resuming) {
+            ReportResumption();
+        }
         run_.CheckCancel();
         ReadRows();
         FinishNormally();

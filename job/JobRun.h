@@ -10,6 +10,7 @@
 #include "config/OutputConfiguration.h"
 #include "job/DirectWrites.h"
 #include "job/Job.h"
+#include "job/JobProgress.h"
 #include "job/RowRange.h"
 #include "job/WriteGroup.h"
 
@@ -18,14 +19,24 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qeltraq {
 
+// The progress record a run keeps for a later resumption: a new job's (its fingerprint, no rows yet), or
+// the record of the stopped run it resumes.
+struct RunProgress {
+    ProgressState Base;
+    bool Resuming = false;
+};
+
 class JobRun {
   public:
-    // Carries out PLAN, the job's check made just before.
+    // Carries out PLAN, the job's check made just before. Without PROGRESS nothing is recorded (a run of
+    // part of the rows); resuming, ROWS starts at the record's RowsDone.
     JobRun(RunContext& context, const JobCheck& plan, const OutputConfiguration& output, Function& engine,
-           JobObserver& observer, RowRange rows = {}, WorkerOptions workers = {});
+           JobObserver& observer, RowRange rows = {}, WorkerOptions workers = {},
+           std::optional<RunProgress> progress = {});
     ~JobRun();
     JobRun(const JobRun&) = delete;
     JobRun& operator=(const JobRun&) = delete;
@@ -35,6 +46,9 @@ class JobRun {
   private:
     void Prepare();
     void CheckColumnSettings();
+    // The figures of the stopped run a resumed run goes on from.
+    void TakeUpFigures();
+    void ReportResumption();
     std::uint32_t Count();
     // Reads and processes every row of the run's range.
     void ReadRows();
@@ -74,6 +88,9 @@ class JobRun {
     // Rows are written at once while the sinks are prepared, then in groups until the job ends.
     DirectWrites direct_;
     std::unique_ptr<WriteGroup> writes_;
+    const std::optional<RunProgress> progressPlan_;
+    std::optional<JobProgress> progress_;
+    AppendPoint appendPoint_;
     JobOutcome outcome_;
     std::time_t startTime_ = 0;
 };

@@ -92,6 +92,10 @@ void WriteGroup::HandOver() {
     }
     std::swap(kept_, group.Rows);
     std::swap(tables_, group.Tables);
+    group.Progress.reset();
+    if (progress_ != nullptr) {
+        group.Progress = progress_->Snapshot();
+    }
     kept_.clear();
     tables_.clear();
     if (worker != nullptr) {
@@ -143,6 +147,7 @@ void WriteGroup::ForgetHandedOff(std::size_t slot) {
     }
     group.Tables.clear();
     group.Rows.clear();
+    group.Progress.reset();
 }
 
 std::size_t WriteGroup::SendOneByOne(std::size_t slot, std::size_t first, std::size_t end,
@@ -157,12 +162,16 @@ std::size_t WriteGroup::SendOneByOne(std::size_t slot, std::size_t first, std::s
     return end;
 }
 
-bool WriteGroup::Copied(std::size_t slot) {
+bool WriteGroup::Copied(std::size_t slot, const std::optional<ProgressState>& progress) {
     for (odbc::TableInsert* table : handedOff_[slot].Tables) {
         if (!copy_->Send(*table, slot)) {
             copy_->Rollback();
             return false;
         }
+    }
+    if (progress && !progress_->WriteInGroup(*copy_, *progress)) {
+        copy_->Rollback();
+        return false;
     }
     if (!copy_->Commit()) {
         copy_->Rollback();
@@ -189,15 +198,16 @@ void WriteGroup::Send(std::size_t slot) {
         NoteCommitFailure(diag);
         return;
     }
-    if (copy_ && Copied(slot)) {
+    const std::optional<ProgressState> progress = std::move(handedOff_[slot].Progress);
+    if (copy_ && Copied(slot, progress)) {
         return;
     }
-    SendThroughOdbc(slot);
+    SendThroughOdbc(slot, progress);
     // The group went through ODBC where the copy failed: the copy is not used again.
     copy_.reset();
 }
 
-void WriteGroup::SendThroughOdbc(std::size_t slot) {
+void WriteGroup::SendThroughOdbc(std::size_t slot, const std::optional<ProgressState>& progress) {
     const Group& group = handedOff_[slot];
     odbc::Diagnostic diag;
     odbc::TableInsert* failed = nullptr;
@@ -259,6 +269,17 @@ void WriteGroup::SendThroughOdbc(std::size_t slot) {
         }
     }
     ForgetHandedOff(slot);
+    if (progress) {
+        try {
+            progress_->WriteInGroup(*progress);
+        } catch (const odbc::DatabaseError& error) {
+            // Rows committed without their record would be counted nowhere: neither goes in.
+            odbc::Diagnostic ignored;
+            Rollback(ignored);
+            NoteCommitFailure(error.First());
+            return;
+        }
+    }
     if (!Commit(diag)) {
         NoteCommitFailure(diag);
     }

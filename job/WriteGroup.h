@@ -14,12 +14,17 @@
 // So every row before a refused one stays, on every driver, and a crash loses at most the open group and
 // the groups on their way.
 //
+// With a progress record (JobProgress), each group is committed together with the figures of the rows it
+// completes, taken when it is handed over; a group whose commit holds only some of its rows (before a
+// refused one) leaves the record as it was, so the record never counts a row whose records are not all in.
+//
 // On PostgreSQL a group goes to the server with COPY on a libpq connection of the same user, in one
 // transaction; when that fails for any reason it is given up and the group is written through ODBC as
 // above, so a refused row is found and reported the same way.
 
 #include "batch/RowWriter.h"
 #include "batch/RunContext.h"
+#include "job/JobProgress.h"
 #include "job/WriteWorker.h"
 #include "odbc/TableInsert.h"
 #include "sinks/PostgresCopy.h"
@@ -29,6 +34,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -59,6 +65,8 @@ class WriteGroup : public RowWriter {
     // The thread that sends the groups while the run goes on, if there is one; it alone uses the
     // connection while it is set. Set by the run for its row loop only.
     void SetWorker(WriteWorker* worker) { worker_ = worker; }
+    // The run's progress record, committed with each group from now on; none by default.
+    void SetProgress(JobProgress* progress) { progress_ = progress; }
     // Commits and returns the connection to auto-commit; the group must have been flushed and waited for.
     // Throws DatabaseError when the commit fails.
     void End();
@@ -89,6 +97,8 @@ class WriteGroup : public RowWriter {
     struct Group {
         std::vector<KeptRow> Rows;
         std::vector<odbc::TableInsert*> Tables;
+        // The figures the group completes, committed with it.
+        std::optional<ProgressState> Progress;
     };
 
     // The sending side, on the worker or at once: writes and commits the group of SLOT, and notes a failure.
@@ -97,14 +107,15 @@ class WriteGroup : public RowWriter {
     std::size_t SendOneByOne(std::size_t slot, std::size_t first, std::size_t end,
                              odbc::TableInsert::Result& result, odbc::Diagnostic& diag);
     // Copies the rows of SLOT through libpq and commits; false when the group has to go through ODBC.
-    bool Copied(std::size_t slot);
-    void SendThroughOdbc(std::size_t slot);
+    bool Copied(std::size_t slot, const std::optional<ProgressState>& progress);
+    void SendThroughOdbc(std::size_t slot, const std::optional<ProgressState>& progress);
     void ForgetHandedOff(std::size_t slot);
     void NoteRefusal(const KeptRow& row, odbc::TableInsert::Result result, const odbc::Diagnostic& diag);
     void NoteCommitFailure(const odbc::Diagnostic& diag);
 
     RunContext& run_;
     WriteWorker* worker_ = nullptr;
+    JobProgress* progress_ = nullptr;
     // The run's side: the rows kept, in the run's order, and the tables that hold some.
     std::vector<KeptRow> kept_;
     std::vector<odbc::TableInsert*> tables_;

@@ -5,8 +5,10 @@
 #include "odbc/Identifier.h"
 #include "sinks/SqlValue.h"
 #include "sinks/TableMaker.h"
+#include "sinks/TextCutBack.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace qeltraq {
@@ -96,13 +98,18 @@ void ListSink::Open(RunContext& run, ListDefinition list) {
 
 void ListSink::CreateListTable(RunContext& run, ListDefinition list) {
     Reset(std::move(list));
-    if (TableExists(run.Connection(), list_.Name)) {
+    if (const AppendPoint* point = run.Appending(); point != nullptr && !list_.Columns.empty()) {
+        // A resumed run adds to the stopped run's list; the record id is the first column.
+        DeleteRowsAfter(run, list_.Name, list_.Columns.front().Name, point->RowsDone);
+    } else if (TableExists(run.Connection(), list_.Name)) {
         DropTable(run, list_.Name);
     }
-    if (!list_.CreatingMessage.empty()) {
-        run.AddMessage(list_.CreatingMessage);
+    if (run.Appending() == nullptr) {
+        if (!list_.CreatingMessage.empty()) {
+            run.AddMessage(list_.CreatingMessage);
+        }
+        CreateTable(run, CreateListTableText(list_), {.Created = "Table Created."});
     }
-    CreateTable(run, CreateListTableText(list_), {.Created = "Table Created."});
     const std::string failure = "The database did not allow the addition of a record.";
     insert_.emplace(list_.Name, list_.Columns.size(), odbc::InsertTexts{failure, failure});
     mode_ = Mode::Table;
@@ -119,13 +126,29 @@ void ListSink::OpenListFile(RunContext& run, ListDefinition list) {
         run.Stop(StopReason::Cancelled);
     }
     int error = 0;
-    if (!file_.Open(*path, error)) {
+    if (!OpenFile(run, *path, error)) {
         ReportFileFailure(run, "Could not open " + list_.FunctionId + " " + list_.FileKind + ".", error);
         run.Stop(StopReason::FileError);
     }
     run.AddMessage("Opened " + list_.FunctionId + " " + list_.FileKind + " " + *path);
     run.AddMessage("");
     mode_ = Mode::Text;
+    run.AddKeptFile({*path, [this](int& failure) { return !file_.IsOpen() || file_.Sync(failure); }});
+}
+
+bool ListSink::OpenFile(RunContext& run, const std::string& path, int& error) {
+    const AppendPoint* point = run.Appending();
+    if (point == nullptr) {
+        return file_.Open(path, error);
+    }
+    // A resumed run adds to the stopped run's list file, cut back to its recorded progress; a file the
+    // stopped run did not write cannot be taken up.
+    const auto length = point->FileLengths.find(path);
+    if (length == point->FileLengths.end()) {
+        error = ENOENT;
+        return false;
+    }
+    return CutBackAndAppend(file_, path, length->second, error);
 }
 
 void ListSink::WriteRow(RunContext& run, std::span<const std::string_view> values) {

@@ -86,7 +86,8 @@ class ListSink {
   public:
     // Prepares the list for a run: the list file when the run writes text files, else the list table.
     void Open(RunContext& run, ListDefinition list);
-    // Drops an existing table of the name and creates it anew.
+    // Drops an existing table of the name and creates it anew (resuming a stopped run: keeps it, without the
+    // rows after the stopped run's recorded progress).
     void CreateListTable(RunContext& run, ListDefinition list);
     // Shows the prompt and the save dialog and creates the chosen file.
     void OpenListFile(RunContext& run, ListDefinition list);
@@ -107,6 +108,8 @@ class ListSink {
     enum class Mode { Closed, Table, Text };
 
     void Reset(ListDefinition list);
+    // Creates the file, or, resuming a stopped run, takes it up where its recorded progress ends.
+    bool OpenFile(RunContext& run, const std::string& path, int& error);
     void ReportFileFailure(RunContext& run, const std::string& first, int error);
 
     ListDefinition list_;

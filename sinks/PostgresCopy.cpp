@@ -2,6 +2,8 @@
 
 #include "odbc/Identifier.h"
 
+#include <vector>
+
 namespace qeltraq {
 
 namespace {
@@ -68,11 +70,8 @@ bool PostgresCopy::Send(const odbc::TableInsert& table, std::size_t slot) {
     if (!connection_) {
         return false;
     }
-    if (!inTransaction_) {
-        if (!Run("BEGIN", PGRES_COMMAND_OK)) {
-            return false;
-        }
-        inTransaction_ = true;
+    if (!Begin()) {
+        return false;
     }
     if (!Run("COPY " + odbc::QuoteIdentifier(table.Table()) + " FROM STDIN", PGRES_COPY_IN)) {
         return false;
@@ -101,6 +100,30 @@ bool PostgresCopy::Send(const odbc::TableInsert& table, std::size_t slot) {
         }
     }
     return copied;
+}
+
+bool PostgresCopy::Begin() {
+    if (!inTransaction_) {
+        if (!Run("BEGIN", PGRES_COMMAND_OK)) {
+            return false;
+        }
+        inTransaction_ = true;
+    }
+    return true;
+}
+
+bool PostgresCopy::Execute(const std::string& sql, std::span<const std::string> values) {
+    if (!connection_ || !Begin()) {
+        return false;
+    }
+    std::vector<const char*> texts;
+    for (const std::string& value : values) {
+        texts.push_back(value.c_str());
+    }
+    const Result result(PQexecParams(connection_.get(), sql.c_str(), static_cast<int>(texts.size()), nullptr,
+                                     texts.data(), nullptr, nullptr, 0),
+                        &PQclear);
+    return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
 }
 
 bool PostgresCopy::Commit() {

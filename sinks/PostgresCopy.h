@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace qeltraq {
@@ -23,11 +24,15 @@ class PostgresCopy {
     // Copies the rows of TABLE handed over in SLOT inside the open transaction (begun by the first copy of a
     // group).
     bool Send(const odbc::TableInsert& table, std::size_t slot);
+    // Runs SQL with VALUES bound to $1, $2, ... (as text) inside the open transaction, beginning it if
+    // needed: what has to be committed with the group's rows.
+    bool Execute(const std::string& sql, std::span<const std::string> values);
     bool Commit();
     void Rollback();
 
   private:
     bool Run(const std::string& sql, ExecStatusType expected);
+    bool Begin();
 
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection_{nullptr, &PQfinish};
     bool inTransaction_ = false;

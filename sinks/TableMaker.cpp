@@ -46,6 +46,19 @@ void CreateTable(RunContext& run, const std::string& statement, const CreateText
     run.AddMessage("");
 }
 
+void DeleteRowsAfter(RunContext& run, const std::string& table, const std::string& column,
+                     std::uint32_t rowsDone) {
+    try {
+        run.Connection().Execute("DELETE FROM " + odbc::QuoteIdentifier(table) + " WHERE " + column + " > " +
+                                 std::to_string(rowsDone));
+    } catch (const odbc::DatabaseError& error) {
+        run.StopOnDatabaseError("The database did not allow the rows after the last recorded progress to be "
+                                "removed from table " +
+                                    table + ".",
+                                error);
+    }
+}
+
 std::string TableWriteRefusal(const odbc::Connection& connection, const std::string& toDrop,
                               const std::string& toCreate) {
     if (!odbc::Dialect::Of(connection).TransactionalDdl()) {

@@ -4,6 +4,7 @@
 
 #include "batch/RunContext.h"
 
+#include <cstdint>
 #include <string>
 
 namespace qeltraq {
@@ -19,6 +20,12 @@ struct CreateTexts {
 void DropTable(RunContext& run, const std::string& name);
 // CREATE TABLE, then the creation line and an empty line.
 void CreateTable(RunContext& run, const std::string& statement, const CreateTexts& texts);
+
+// Removes the rows of TABLE whose record id (COLUMN, written as the table's creation wrote it, quoted or not)
+// is above ROWSDONE: what a stopped run wrote beyond its recorded progress, before a resumed run adds its
+// rows.
+void DeleteRowsAfter(RunContext& run, const std::string& table, const std::string& column,
+                     std::uint32_t rowsDone);
 
 // Whether the database lets a run make its tables, asked before the run without changing anything: the
 // run's first table statement (dropping TODROP when it names a table, else creating TOCREATE) is tried in a

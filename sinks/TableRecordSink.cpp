@@ -78,10 +78,29 @@ void TableRecordSink::UseExistingOutputTable() {
                           "The database did not allow the addition of a record."});
 }
 
+void TableRecordSink::TakeUpTables(const AppendPoint& point) {
+    const OutputConfiguration& output = run_.Output();
+    const FunctionFacts* facts = FindFunction(run_.Config().FunctionId.Value);
+    errorTableHasSecondCodes_ = facts != nullptr && facts->TwoReturnCodes();
+    // Both names as the creation wrote them: the output table's record id unquoted, the error table's quoted.
+    if (output.OutputType != output_type::ErrorsOnly) {
+        DeleteRowsAfter(run_, output.OutputTableName, "RecordId", point.RowsDone);
+    }
+    run_.CheckCancel();
+    DeleteRowsAfter(run_, output.ErrorTableName, "\"BadRecordId\"", point.RowsDone);
+    run_.CheckCancel();
+}
+
 void TableRecordSink::Prepare(const SinkPlan& plan) {
     outputInsert_.reset();
     errorInsert_.reset();
     const OutputConfiguration& output = run_.Output();
+    if (plan.Append != nullptr) {
+        TakeUpTables(*plan.Append);
+        UseExistingOutputTable();
+        UseExistingErrorTable();
+        return;
+    }
     if (plan.OutputTableExists && output.OutputType != output_type::ErrorsOnly) {
         DropTable(run_, output.OutputTableName);
     }
@@ -97,8 +116,12 @@ void TableRecordSink::Prepare(const SinkPlan& plan) {
     CreateErrorTable();
     run_.CheckCancel();
     UseExistingOutputTable();
+    UseExistingErrorTable();
+}
+
+void TableRecordSink::UseExistingErrorTable() {
     const std::string errorFailure = "The database did not allow the addition of an error record.";
-    errorInsert_.emplace(output.ErrorTableName,
+    errorInsert_.emplace(run_.Output().ErrorTableName,
                          (errorTableHasSecondCodes_ ? 5 : 3) + run_.InputColumnTypes().size(),
                          odbc::InsertTexts{errorFailure, errorFailure});
 }

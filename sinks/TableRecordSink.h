@@ -1,6 +1,6 @@
 #pragma once
-// The output and error tables: dropped and created at the start of a run, then one row per record, written
-// through the run's write groups with bound parameters.
+// The output and error tables: dropped and created at the start of a run (kept when it resumes a stopped
+// one), then one row per record, written through the run's write groups with bound parameters.
 
 #include "batch/RecordSink.h"
 #include "batch/RunContext.h"
@@ -26,6 +26,9 @@ class TableRecordSink : public RecordSink {
     void UseExistingOutputTable();
 
   private:
+    void UseExistingErrorTable();
+    // A resumed run keeps the tables and removes what the stopped run wrote beyond its recorded progress.
+    void TakeUpTables(const AppendPoint& point);
     void CreateOutputTable();
     void CreateErrorTable();
 

@@ -2,8 +2,10 @@
 
 #include "batch/FunctionFacts.h"
 #include "sinks/SqlValue.h"
+#include "sinks/TextCutBack.h"
 #include "sinks/TextLines.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace qeltraq {
@@ -21,8 +23,35 @@ void TextRecordSink::OpenFile(TextFile& file, const std::string& path, const cha
     run_.AddMessage("");
 }
 
-void TextRecordSink::Prepare(const SinkPlan& /*plan*/) {
+void TextRecordSink::KeepInStep(TextFile& file) {
+    run_.AddKeptFile({file.Path(), [&file](int& error) { return !file.IsOpen() || file.Sync(error); }});
+}
+
+void TextRecordSink::TakeUpFile(TextFile& file, const std::string& path, const AppendPoint& point,
+                                const char* failure, const char* opened) {
+    const auto length = point.FileLengths.find(path);
+    int error = ENOENT;
+    if (length == point.FileLengths.end() || !CutBackAndAppend(file, path, length->second, error)) {
+        run_.AddMessage(failure);
+        run_.AddMessage(OctalCause(error));
+        run_.AddMessage(CauseText(error));
+        run_.Stop(StopReason::FileError);
+    }
+    run_.AddMessage(opened + path);
+    run_.AddMessage("");
+    KeepInStep(file);
+}
+
+void TextRecordSink::Prepare(const SinkPlan& plan) {
     const OutputConfiguration& output = run_.Output();
+    if (plan.Append != nullptr) {
+        // The lines of the stopped run up to its recorded progress stay, its field names line with them.
+        TakeUpFile(outputFile_, output.OutputTableName, *plan.Append, "Could not open output file.",
+                   "Opened output file ");
+        TakeUpFile(errorFile_, output.ErrorTableName, *plan.Append, "Could not open error file.",
+                   "Opened error file ");
+        return;
+    }
     OpenFile(outputFile_, output.OutputTableName, "Could not open output file.", "Opened output file ");
     OpenFile(errorFile_, output.ErrorTableName, "Could not open error file.", "Opened error file ");
     // Emptied only once both could be opened, so that a job that cannot start destroys no old results.
@@ -39,6 +68,8 @@ void TextRecordSink::Prepare(const SinkPlan& /*plan*/) {
     }
     // The user may also cancel before the fetch that finds no more columns.
     run_.CheckCancel();
+    KeepInStep(outputFile_);
+    KeepInStep(errorFile_);
     if (run_.CsvHeaders()) {
         WriteHeaders(columns);
     }

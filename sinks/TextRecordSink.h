@@ -23,6 +23,11 @@ class TextRecordSink : public RecordSink {
 
   private:
     void OpenFile(TextFile& file, const std::string& path, const char* failure, const char* opened);
+    // A resumed run's file: cut back to the stopped run's recorded progress and added to.
+    void TakeUpFile(TextFile& file, const std::string& path, const AppendPoint& point, const char* failure,
+                    const char* opened);
+    // The run's progress record waits for the file's lines to be on the disk.
+    void KeepInStep(TextFile& file);
     void WriteLine(TextFile& file);
     void WriteHeaders(const std::vector<odbc::ColumnInfo>& columns);
     void ReportWriteFailure(const TextFile& file, int error);

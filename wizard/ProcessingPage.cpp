@@ -24,6 +24,8 @@
 
 #include <atomic>
 #include <climits>
+#include <optional>
+#include <string>
 
 namespace qeltraq::wizard {
 
@@ -245,6 +247,26 @@ void ProcessingPage::Start() {
         return;
     }
     Job* job = App().CurrentJob();
+    // A job whose last run stopped may go on where its last commit ended instead of starting again.
+    std::optional<JobCheck> plan;
+    ResumeCheck resume;
+    if (job != nullptr) {
+        plan = job->Check();
+        resume = job->CheckResume(*plan);
+        if (resume.CanResume()) {
+            const Button answer = App().Ask().MessageBox(
+                Icon::Question, ApplicationTitle,
+                "The last run of this job stopped after row " + std::to_string(resume.Progress.RowsDone) +
+                    ".\n\nYes: Resume it where it stopped.\nNo: Start again, replacing its tables or files.",
+                Yes | No | Button::Cancel, Yes);
+            if (answer == Button::Cancel) {
+                return;
+            }
+            if (answer == No) {
+                resume = ResumeCheck{};
+            }
+        }
+    }
     // Step 1: Start disabled, no wizard button usable (Finish shown disabled), Cancel enabled, flags cleared,
     // messages cleared, progress at 0.
     running_ = true;
@@ -263,7 +285,7 @@ void ProcessingPage::Start() {
         RunEnded();
         return;
     }
-    StartWorker(*job, false);
+    StartWorker(*job, false, std::move(plan), resume);
 }
 
 void ProcessingPage::Rerun() {
@@ -286,15 +308,23 @@ void ProcessingPage::Rerun() {
     StartWorker(*job, true);
 }
 
-void ProcessingPage::StartWorker(Job& job, bool rerun) {
+void ProcessingPage::StartWorker(Job& job, bool rerun, std::optional<JobCheck> plan, ResumeCheck resume) {
     rerun_ = rerun;
     rejects_->SetRunning(true);
     cancel_->setFocus();
     const auto workers = static_cast<std::size_t>(workers_->value());
     job.SetWorkers({workers == 0 ? Job::UsableCores() : workers, workers == 0});
     workers_->setEnabled(false);
-    thread_ = QThread::create([this, job = &job, rerun] {
-        result_ = rerun ? job->Rerun(*observer_, cancelToken_) : job->Run(*observer_, cancelToken_);
+    thread_ = QThread::create([this, job = &job, rerun, plan = std::move(plan), resume] {
+        if (rerun) {
+            result_ = job->Rerun(*observer_, cancelToken_);
+        } else if (plan && resume.CanResume()) {
+            result_ = job->Resume(*plan, resume, *observer_, cancelToken_);
+        } else if (plan) {
+            result_ = job->Run(*plan, *observer_, cancelToken_);
+        } else {
+            result_ = job->Run(*observer_, cancelToken_);
+        }
     });
     thread_->setObjectName(QStringLiteral("qeltraq job"));
     connect(thread_, &QThread::finished, this, &ProcessingPage::RunEnded, Qt::QueuedConnection);

@@ -83,7 +83,8 @@ class ProcessingPage : public WizardPage {
     void RunEnded();
     void ShowSummary(const JobOutcome& outcome);
     void ClearResults();
-    void StartWorker(Job& job, bool rerun);
+    // Runs the job (with PLAN, resumed where RESUME says it can be), or its re-run, on the job's thread.
+    void StartWorker(Job& job, bool rerun, std::optional<JobCheck> plan = {}, ResumeCheck resume = {});
     // Shows the rejects of the current job; with ALWAYS the tab opens also to say why there are none.
     void ShowRejects(bool always);
     void RejectsLoaded();

@@ -52,5 +52,23 @@ TEST(Summary, NamesBothCountsWhenAFinishedJobReadOtherRowsThanItCounted) {
     }
 }
 
+TEST(Summary, AResumedJobIsCountedWholeAndSaysWhatThisRunDid) {
+    JobOutcome outcome = TwoRowsRead(2, JobEnd::Completed);
+    outcome.RowsBefore = 1;
+    std::ostringstream out;
+    PrintSummary(outcome, out);
+    EXPECT_EQ(out.str(),
+              "\n"
+              "Rows by return code and reason code:\n"
+              "  Return Reason      Rows   Share  Text\n"
+              "  00     ' '            2  100.0%  \n"
+              "Match rate: 100.0% (2 of 2 rows accepted)\n"
+              "Resumed: this run answered 1 rows; the stopped run had answered 1. The figures above "
+              "are of the whole job.\n");
+    const nlohmann::ordered_json json = SummaryJson(outcome);
+    EXPECT_EQ(json["rowsProcessed"], 2);
+    EXPECT_EQ(json["rowsThisRun"], 1);
+}
+
 } // namespace
 } // namespace qeltraq::cli

@@ -323,6 +323,19 @@ TEST_F(CancelTest, CancelInTheMiddleOfA100000RowJobKeepsTheRowsWritten) {
     const long written = std::stol(Count("SELECT COUNT(*) FROM BigOut"));
     EXPECT_GT(written, 0);
     EXPECT_LT(written, 100000);
+
+    // Start again offers to resume; resumed, the job ends with every row once, by its own record id.
+    started.dialogs.AnswerButton(Yes);
+    Click(Page().StartButton());
+    ASSERT_FALSE(started.dialogs.AnyUnexpected());
+    EXPECT_THAT(started.dialogs.MessageTexts().back(), HasSubstr("Yes: Resume it where it stopped."));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_THAT(Joined(Page()), HasSubstr("Resuming the stopped job after record "));
+    EXPECT_EQ(Page().LastOutcome()->End, JobEnd::Completed);
+    EXPECT_EQ(
+        Count("SELECT COUNT(DISTINCT RecordId) || ' ' || MIN(RecordId) || ' ' || MAX(RecordId) || ' ' || "
+              "COUNT(*) FROM BigOut"),
+        "100000 1 100000 100000");
 }
 
 // A save dialog asked by a job on its worker thread is shown on the window's thread while the worker waits.
