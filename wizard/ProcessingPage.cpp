@@ -165,6 +165,7 @@ void ProcessingPage::OnSetActive() {
     cancelToken_.Reset();
     summary_->clear();
     ClearResults();
+    ranSinceShown_ = false;
 }
 
 int ProcessingPage::OnWizardBack() {
@@ -173,11 +174,58 @@ int ProcessingPage::OnWizardBack() {
     return OutputConfigurationPageIndex;
 }
 
+std::optional<bool> ProcessingPage::AskBeforeReplacing(Job& job) {
+    // Only after a run on this visit: arriving here, the output page has asked about tables in use.
+    if (!ranSinceShown_) {
+        return false;
+    }
+    const std::vector<std::string> existing = job.Check().Existing;
+    if (existing.empty()) {
+        return false;
+    }
+    std::string names;
+    for (const std::string& name : existing) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    const std::string replaced =
+        "The last run wrote " + names +
+        ". Starting the whole job again replaces them, and with them any corrections "
+        "typed into the rejected rows.";
+    if (!job.CheckRerun().empty()) {
+        return App().Ask().MessageBox(Icon::Question, "Start Again",
+                                      replaced + "\n\nRun the whole job again?", Yes | No, No) == Yes
+                   ? std::optional<bool>(false)
+                   : std::nullopt;
+    }
+    switch (App().Ask().MessageBox(Icon::Question, "Start Again",
+                                   replaced +
+                                       "\n\nRe-run only the rejected rows instead, as they stand now?\n\n"
+                                       "Yes: re-run the rejected rows. No: run the whole job again. Cancel: "
+                                       "neither.",
+                                   Yes | No | Button::Cancel, Button::Cancel)) {
+    case Yes:
+        return true;
+    case No:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
 void ProcessingPage::Start() {
     if (running_) {
         return;
     }
     Job* job = App().CurrentJob();
+    // A second Start would drop what the first one wrote: ask once, and offer the re-run of the rejects.
+    bool rerun = false;
+    if (job != nullptr) {
+        const std::optional<bool> choice = AskBeforeReplacing(*job);
+        if (!choice) {
+            return;
+        }
+        rerun = *choice;
+    }
     // Step 1: Start disabled, no wizard button usable (Finish shown disabled), Cancel enabled, flags cleared,
     // messages cleared, progress at 0.
     running_ = true;
@@ -197,7 +245,9 @@ void ProcessingPage::Start() {
         return;
     }
     cancel_->setFocus();
-    thread_ = QThread::create([this, job] { result_ = job->Run(*observer_, cancelToken_); });
+    thread_ = QThread::create([this, job, rerun] {
+        result_ = rerun ? job->Rerun(*observer_, cancelToken_) : job->Run(*observer_, cancelToken_);
+    });
     thread_->setObjectName(QStringLiteral("qeltraq job"));
     connect(thread_, &QThread::finished, this, &ProcessingPage::RunEnded, Qt::QueuedConnection);
     thread_->start();
@@ -223,6 +273,7 @@ void ProcessingPage::RunEnded() {
     }
     ShowProgress();
     running_ = false;
+    ranSinceShown_ = true;
     outcome_ = result_;
     cancel_->setEnabled(false);
     start_->setEnabled(true);

@@ -22,6 +22,10 @@ class QTabWidget;
 class QThread;
 class QTreeWidget;
 
+namespace qeltraq {
+class Job;
+}
+
 namespace qeltraq::wizard {
 
 class ResultsView;
@@ -69,6 +73,9 @@ class ProcessingPage : public WizardPage {
     void RunEnded();
     void ShowSummary(const JobOutcome& outcome);
     void ClearResults();
+    // Before a second Start on this visit that would replace the tables or files of the first: the person's
+    // choice, true to re-run the rejects, false to run the whole job; nothing to start neither.
+    std::optional<bool> AskBeforeReplacing(Job& job);
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* messages_ = nullptr;
@@ -83,6 +90,7 @@ class ProcessingPage : public WizardPage {
     CancelToken cancelToken_;
     QThread* thread_ = nullptr;
     bool running_ = false;
+    bool ranSinceShown_ = false;
     JobOutcome result_;
     std::optional<JobOutcome> outcome_;
 };
