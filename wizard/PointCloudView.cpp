@@ -48,7 +48,10 @@ PointCloudView::Frame PointCloudView::FrameOf(const QRectF& shown) const {
         QRectF(leftRoom, 8, std::max(width() - leftRoom - 8, 1.0), std::max(height() - bottomRoom - 8, 1.0));
     const double w = std::max(shown.width(), 1e-9);
     const double h = std::max(shown.height(), 1e-9);
-    frame.Scale = std::min(frame.Plot.width() / w, frame.Plot.height() / h);
+    // A few pixels between the outermost points and the plot's edge, so that none is cut by it.
+    constexpr double padding = 8;
+    frame.Scale = std::max(
+        std::min((frame.Plot.width() - 2 * padding) / w, (frame.Plot.height() - 2 * padding) / h), 1e-12);
     frame.Left = shown.center().x() - frame.Plot.width() / (2 * frame.Scale);
     frame.Bottom = shown.center().y() - frame.Plot.height() / (2 * frame.Scale);
     return frame;
@@ -206,10 +209,10 @@ void PointCloudView::wheelEvent(QWheelEvent* event) {
     const QPointF at = event->position();
     const double x = frame.Left + (at.x() - frame.Plot.left()) / frame.Scale;
     const double y = frame.Bottom + (frame.Plot.bottom() - at.y()) / frame.Scale;
-    const QRectF visible(frame.Left, frame.Bottom, frame.Plot.width() / frame.Scale,
-                         frame.Plot.height() / frame.Scale);
-    shown_ = QRectF(x - (x - visible.left()) * factor, y - (y - visible.top()) * factor,
-                    visible.width() * factor, visible.height() * factor);
+    // The part fitted to the plot changes by the same factor and shift as what the plot shows.
+    const QRectF target = Target();
+    shown_ = QRectF(x - (x - target.left()) * factor, y - (y - target.top()) * factor,
+                    target.width() * factor, target.height() * factor);
     Redraw();
     event->accept();
 }
@@ -229,10 +232,9 @@ void PointCloudView::mouseMoveEvent(QMouseEvent* event) {
     const Frame frame = FrameOf(Target());
     const QPointF moved = event->position() - dragFrom_;
     dragFrom_ = event->position();
-    const QRectF visible(frame.Left, frame.Bottom, frame.Plot.width() / frame.Scale,
-                         frame.Plot.height() / frame.Scale);
+    const QRectF target = Target();
     // The plane follows the hand: right is smaller X, down is larger Y.
-    shown_ = visible.translated(-moved.x() / frame.Scale, moved.y() / frame.Scale);
+    shown_ = target.translated(-moved.x() / frame.Scale, moved.y() / frame.Scale);
     Redraw();
 }
 
