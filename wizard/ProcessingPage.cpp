@@ -341,6 +341,7 @@ void ProcessingPage::ShowSummary(const JobOutcome& outcome) {
         const auto text = outcome.ReasonTexts.find(code);
         if (text != outcome.ReasonTexts.end()) {
             item->setText(4, QString::fromStdString(text->second));
+            item->setToolTip(4, item->text(4)); // whole, where a narrow window cuts the column
         }
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);

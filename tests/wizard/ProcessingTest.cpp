@@ -166,6 +166,7 @@ TEST_F(ProcessingTest, AWholeF1EJobRunFromStart) {
     std::uint64_t summed = 0;
     for (int i = 0; i < Page().Summary()->topLevelItemCount(); ++i) {
         summed += Page().Summary()->topLevelItem(i)->text(2).toULongLong();
+        EXPECT_EQ(Page().Summary()->topLevelItem(i)->toolTip(4), Page().Summary()->topLevelItem(i)->text(4));
         EXPECT_THAT(Page().Summary()->topLevelItem(i)->text(3).toStdString(), HasSubstr("%"));
     }
     EXPECT_FALSE(Page().LastOutcome()->RowsByCode.empty());
