@@ -48,7 +48,7 @@ AddressGroups::AddressGroups(SetupPage& page, const AddressSettings& settings, Q
     borough_ = std::make_unique<KindRadios>(
         settings.BoroughKind, std::initializer_list<std::string_view>{"borough_code", "zip_code"}, &page,
         QStringLiteral("borough"));
-    codeHasBorough_ = new QCheckBox(QStringLiteral("Street Code Contains &Borough Code"), &page);
+    codeHasBorough_ = new QCheckBox(QStringLiteral("Street Code Contains Bo&rough Code"), &page);
     codeHasBorough_->setObjectName(QStringLiteral("streetCodeHasBorough"));
     houseList_ = page.NewColumnList(QStringLiteral("houseNumberColumn"));
     streetList_ = page.NewColumnList(QStringLiteral("streetColumn"));

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <filesystem>
+
 namespace qeltraq::wizard {
 
 namespace {
@@ -93,6 +95,13 @@ std::string Application::TryConnect(const std::string& connection) {
         }
         return text;
     };
+    // Refused before the driver makes an empty database of a mistyped name (qeltraq-batch refuses it too).
+    if (const std::string file = SqliteFileOf(connection); !file.empty()) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(file, ignored)) {
+            return "The SQLite database file " + file + " does not exist.";
+        }
+    }
     std::vector<std::string> tables;
     try {
         connection_.Open(connection);

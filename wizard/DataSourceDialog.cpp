@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string>
+
 namespace qeltraq::wizard {
 
 DataSourceDialog::DataSourceDialog(const std::vector<DataSourceEntry>& sources, Dialogs& dialogs,
@@ -163,6 +165,9 @@ bool DataSourceDialog::UseCsvFile(const std::string& path) {
     }
     list_->setCurrentItem(nullptr);
     edit_->setText(QString::fromStdString(gis::SqliteConnectionString(database)));
+    dialogs_.Message(Icon::Information, "Qeltraq",
+                     "Imported " + std::to_string(result.Rows) + (result.Rows == 1 ? " row" : " rows") +
+                         " into the table " + table + ".");
     return true;
 }
 

@@ -26,4 +26,9 @@ std::string DataSourceConnectionString(const std::string& name);
 // "Driver=SQLite3;Database=FILE" for a SQLite database file.
 std::string SqliteFileConnectionString(const std::string& file);
 
+// The database file a connection string names for a SQLite driver (Driver=... naming SQLite, Database=...,
+// braces undone); empty for any other connection string. The SQLite driver makes an empty database of a
+// name it does not find, which a person who mistyped a path never wants.
+std::string SqliteFileOf(const std::string& connection);
+
 } // namespace qeltraq::wizard

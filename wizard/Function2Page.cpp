@@ -33,7 +33,7 @@ Function2Page::Function2Page(Wizard& wizard) : SetupPage(wizard, Function2PageIn
         auto* group = new QGroupBox(titles[i], this);
         s.List = NewColumnList(QStringLiteral("street%1Column").arg(n));
         s.Label = NewBuddyLabel(QStringLiteral("Column:"), s.List, group);
-        s.CodeHasBorough = new QCheckBox(QStringLiteral("Street Code Contains &Borough Code"), group);
+        s.CodeHasBorough = new QCheckBox(QStringLiteral("Street Code Contains Bo&rough Code"), group);
         s.CodeHasBorough->setObjectName(QStringLiteral("street%1CodeHasBorough").arg(n));
         s.BoroughList = NewColumnList(QStringLiteral("street%1BoroughColumn").arg(n));
         s.BoroughLabel = NewBuddyLabel(QStringLiteral("Borough Code:"), s.BoroughList, group);

@@ -113,7 +113,9 @@ Function3SPage::Function3SPage(Wizard& wizard) : SetupPage(wizard, Function3SPag
         ApplyRules();
     });
     connect(fullStretch_, &QCheckBox::toggled, this, [this] {
-        ClearStreetBoxes();
+        // The full stretch concerns the cross streets only: the on-street box keeps the person's choice.
+        streets_[1].BoroughBox->setChecked(false);
+        streets_[2].BoroughBox->setChecked(false);
         for (CompassControls& c : compass_) {
             c.Box->setChecked(false);
         }

@@ -1,5 +1,6 @@
 #include "wizard/FunctionSelectionPage.h"
 
+#include "batch/FunctionFacts.h"
 #include "wizard/Application.h"
 #include "wizard/RecentJobs.h"
 #include "wizard/Wizard.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -60,14 +62,30 @@ FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard)
     functions_ = new QGroupBox(QStringLiteral("&Functions"), this);
     auto* grid = new QGridLayout(functions_);
     auto* group = new QButtonGroup(this);
-    constexpr int rows = 5;
+    // One function a row, with what it does beside it: the names alone say little to a newcomer.
     for (std::size_t i = 0; i < FunctionRadios.size(); ++i) {
         auto* radio = new QRadioButton(Text(FunctionRadios[i].Caption), functions_);
         radio->setObjectName(Text(FunctionRadios[i].FunctionId));
         group->addButton(radio, static_cast<int>(i));
-        grid->addWidget(radio, static_cast<int>(i) % rows, static_cast<int>(i) / rows);
+        const int row = static_cast<int>(i);
+        grid->addWidget(radio, row, 0);
+        if (const FunctionFacts* facts = FindFunction(FunctionRadios[i].FunctionId)) {
+            QString text = Text(facts->Description);
+            text[0] = text[0].toUpper();
+            auto* description = new QLabel(text, functions_);
+            description->setObjectName(QStringLiteral("description/") + Text(FunctionRadios[i].FunctionId));
+            description->setForegroundRole(QPalette::PlaceholderText);
+            description->setWordWrap(true);
+            // A click on the words chooses the function, as on the radio's own caption.
+            description->installEventFilter(this);
+            description->setBuddy(radio);
+            descriptions_[i] = description;
+            grid->addWidget(description, row, 1);
+        }
         radios_[i] = radio;
     }
+    grid->setColumnStretch(1, 1);
+    grid->setVerticalSpacing(2);
     layout->addWidget(functions_);
 
     load_ = new QCheckBox(QStringLiteral("&Load Configuration"), this);
@@ -208,6 +226,20 @@ void FunctionSelectionPage::dragEnterEvent(QDragEnterEvent* event) {
     if (!DroppedFile(event->mimeData(), QStringLiteral(".TQI")).isEmpty()) {
         event->acceptProposedAction();
     }
+}
+
+bool FunctionSelectionPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (std::size_t i = 0; i < descriptions_.size(); ++i) {
+            if (watched == descriptions_[i] && radios_[i]->isEnabled()) {
+                radios_[i]->setChecked(true);
+                radios_[i]->setFocus(Qt::MouseFocusReason);
+                return true;
+            }
+        }
+    }
+    return WizardPage::eventFilter(watched, event);
 }
 
 void FunctionSelectionPage::dropEvent(QDropEvent* event) {

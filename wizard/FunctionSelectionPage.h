@@ -35,6 +35,8 @@ class FunctionSelectionPage : public WizardPage {
     QComboBox* TableList() const { return tables_; }
     QRadioButton* Radio(std::size_t i) const { return radios_.at(i); }
     QRadioButton* RadioFor(const std::string& functionId) const;
+    // The line beside radio I that says what its function does.
+    QLabel* Description(std::size_t i) const { return descriptions_.at(i); }
     QCheckBox* LoadCheck() const { return load_; }
     QLineEdit* FileBox() const { return file_; }
     QLabel* FileLabel() const { return fileLabel_; }
@@ -48,6 +50,8 @@ class FunctionSelectionPage : public WizardPage {
     // A job file (.TQI) dropped on the page loads as if chosen with Browse.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // A click on a function's description checks its radio.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void LoadChosen(const QString& path);
@@ -60,6 +64,7 @@ class FunctionSelectionPage : public WizardPage {
     QComboBox* tables_ = nullptr;
     QGroupBox* functions_ = nullptr;
     std::array<QRadioButton*, 15> radios_{};
+    std::array<QLabel*, 15> descriptions_{};
     QCheckBox* load_ = nullptr;
     QLabel* fileLabel_ = nullptr;
     QLineEdit* file_ = nullptr;

@@ -97,6 +97,7 @@ GenericInputPage::GenericInputPage(Wizard& wizard) : WizardPage(wizard, GenericI
     alias_ = new QCheckBox(QStringLiteral("&Use Alias Table"), this);
     alias_->setObjectName(QStringLiteral("useAliasTable"));
     auto* aliasGroup = new QGroupBox(QStringLiteral("Alias Table"), this);
+    aliasGroup->setObjectName(QStringLiteral("aliasTable"));
     auto* aliasLayout = new QHBoxLayout(aliasGroup);
     auto* aliasNew = new QPushButton(QStringLiteral("&New"), aliasGroup);
     auto* aliasLoad = new QPushButton(QStringLiteral("&Load"), aliasGroup);

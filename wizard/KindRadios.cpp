@@ -17,6 +17,18 @@ QString Text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
 }
 
+// The caption on the page. Alt+N belongs to the wizard's "&Next >": a caption whose access key is N takes
+// the next letter of its word, so that Alt+N still advances.
+QString Caption(std::string_view caption) {
+    QString text = Text(caption);
+    const qsizetype amp = text.indexOf(QStringLiteral("&N"), 0, Qt::CaseInsensitive);
+    if (amp >= 0 && amp + 2 < text.size() && text[amp + 2].isLetter()) {
+        text.remove(amp, 1);
+        text.insert(amp + 1, QLatin1Char('&'));
+    }
+    return text;
+}
+
 } // namespace
 
 KindRadios::KindRadios(std::string_view setting, std::initializer_list<std::string_view> names,
@@ -27,7 +39,7 @@ KindRadios::KindRadios(std::string_view setting, std::initializer_list<std::stri
         if (!code) {
             throw std::logic_error("no kind " + std::string(name) + " for " + std::string(setting));
         }
-        auto* button = new QRadioButton(Text(FindKindCode(*code)->Caption), parent);
+        auto* button = new QRadioButton(Caption(FindKindCode(*code)->Caption), parent);
         button->setObjectName(prefix + QStringLiteral("/") + Text(name));
         group_->addButton(button, *code);
         buttons_.push_back(button);

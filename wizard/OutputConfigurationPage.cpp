@@ -60,8 +60,9 @@ const std::array<ProblemBox, 7> ProblemBoxes = {{
 std::string NormalisedSinkName(std::string_view name, std::string_view inputTable) {
     const QString trimmed = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed();
     std::string result = trimmed.toStdString();
+    // An emptied box is no name to give an extension: it stays empty, and Next asks for a name.
     // A four-character extension: a dot and three characters, none of them a dot.
-    if (inputTable.size() < 4) {
+    if (result.empty() || inputTable.size() < 4) {
         return result;
     }
     const std::string_view extension = inputTable.substr(inputTable.size() - 4);
@@ -105,7 +106,7 @@ OutputConfigurationPage::OutputConfigurationPage(Wizard& wizard)
     layout->addLayout(rejects);
 
     // The sinks: a label names a table; in text-file mode a browse button takes the label's place.
-    textFiles_ = new QCheckBox(QStringLiteral("Write to Text &Files"), this);
+    textFiles_ = new QCheckBox(QStringLiteral("Write to Te&xt Files"), this);
     textFiles_->setObjectName(QStringLiteral("writeToTextFiles"));
     layout->addWidget(textFiles_);
     auto* sinks = new QGridLayout;
@@ -115,7 +116,7 @@ OutputConfigurationPage::OutputConfigurationPage(Wizard& wizard)
     errorLabel_->setBuddy(error_);
     errorBrowse_ = new QPushButton(QStringLiteral("Error File Browse"), this);
     errorBrowse_->setObjectName(QStringLiteral("errorFileBrowse"));
-    outputLabel_ = new QLabel(QStringLiteral("Output Ta&ble Name:"), this);
+    outputLabel_ = new QLabel(QStringLiteral("&Output Table Name:"), this);
     output_ = new QLineEdit(this);
     output_->setObjectName(QStringLiteral("outputTableName"));
     outputLabel_->setBuddy(output_);
@@ -161,6 +162,12 @@ OutputConfigurationPage::OutputConfigurationPage(Wizard& wizard)
     fields->addWidget(available_, 1, 0);
     fields->addLayout(moves, 1, 1);
     fields->addWidget(selected_, 1, 2);
+    // Eighty fields and more: a few letters of a name find it faster than scrolling.
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("availableFilter"));
+    filter_->setPlaceholderText(QStringLiteral("Filter the available fields"));
+    filter_->setClearButtonEnabled(true);
+    fields->addWidget(filter_, 2, 0);
     fields->setColumnStretch(0, 1);
     fields->setColumnStretch(2, 1);
     layout->addLayout(fields, 1);
@@ -189,6 +196,7 @@ OutputConfigurationPage::OutputConfigurationPage(Wizard& wizard)
             [this] { add_->setEnabled(!available_->selectedItems().isEmpty()); });
     connect(selected_, &QListWidget::itemSelectionChanged, this,
             [this] { remove_->setEnabled(!selected_->selectedItems().isEmpty()); });
+    connect(filter_, &QLineEdit::textChanged, this, &OutputConfigurationPage::ApplyFilter);
     connect(add_, &QPushButton::clicked, this, &OutputConfigurationPage::AddSelected);
     connect(remove_, &QPushButton::clicked, this, &OutputConfigurationPage::RemoveSelected);
     connect(errorBrowse_, &QPushButton::clicked, this, &OutputConfigurationPage::BrowseErrorFile);
@@ -263,6 +271,20 @@ void OutputConfigurationPage::RebuildAvailable() {
     for (const OutputFieldPtr& field : availableFields_) {
         available_->addItem(QString::fromStdString(field->Name));
     }
+    ApplyFilter();
+}
+
+void OutputConfigurationPage::ApplyFilter() {
+    const QString text = filter_->text().trimmed();
+    for (int i = 0; i < available_->count(); ++i) {
+        QListWidgetItem* item = available_->item(i);
+        const bool hidden = !text.isEmpty() && !item->text().contains(text, Qt::CaseInsensitive);
+        item->setHidden(hidden);
+        // "==>" moves what the person sees selected, never a row the filter hides.
+        if (hidden) {
+            item->setSelected(false);
+        }
+    }
 }
 
 void OutputConfigurationPage::FillSelectedList() {
@@ -284,6 +306,7 @@ void OutputConfigurationPage::OutputTypeChanged() {
     const bool custom = OutputType() == output_type::Custom;
     availableLabel_->setEnabled(custom);
     available_->setEnabled(custom);
+    filter_->setEnabled(custom);
     selected_->setEnabled(custom);
     selectedFields_ = custom ? OutputFieldList{} : availableFields_;
     FillSelectedList();
@@ -347,6 +370,10 @@ void OutputConfigurationPage::BrowseOutputFile() {
 }
 
 void OutputConfigurationPage::NormaliseNameBox(QLineEdit* box) {
+    // The extension belongs to table names; the boxes hold the text files' paths while writing those.
+    if (textFiles_->isChecked()) {
+        return;
+    }
     box->setText(QString::fromStdString(
         NormalisedSinkName(box->text().toStdString(), App().Config().InputTableName.Value)));
 }

@@ -59,6 +59,8 @@ class OutputConfigurationPage : public WizardPage {
     QPushButton* ErrorBrowseButton() const { return errorBrowse_; }
     QPushButton* OutputBrowseButton() const { return outputBrowse_; }
     QListWidget* AvailableList() const { return available_; }
+    // Shows only the available fields whose names hold its text (any case).
+    QLineEdit* AvailableFilter() const { return filter_; }
     QLabel* AvailableLabel() const { return availableLabel_; }
     QListWidget* SelectedList() const { return selected_; }
     QPushButton* AddButton() const { return add_; }
@@ -78,6 +80,7 @@ class OutputConfigurationPage : public WizardPage {
     void Store();
     void OutputTypeChanged();
     void RebuildAvailable();
+    void ApplyFilter();
     void FillSelectedList();
     void ApplyMaxRejectsRule();
     void ApplyTextFilesRule();
@@ -103,6 +106,7 @@ class OutputConfigurationPage : public WizardPage {
     QPushButton* outputBrowse_ = nullptr;
     QLabel* availableLabel_ = nullptr;
     QListWidget* available_ = nullptr;
+    QLineEdit* filter_ = nullptr;
     QListWidget* selected_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* remove_ = nullptr;

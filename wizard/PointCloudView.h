@@ -1,7 +1,8 @@
 #pragma once
 // A picture of many points (a job's located rows) coloured by borough, drawn with QPainter into an image
-// that is kept until the points or the size change, so a million points cost one drawing, not one per
-// repaint.
+// that is kept until the points, the size or the part shown change, so a million points cost one drawing,
+// not one per repaint. A map to look at: the axes in the coordinates' units, the wheel zooms about the
+// pointer, dragging pans, a double click shows every point again.
 
 #include "gis/ResultPoints.h"
 
@@ -34,11 +35,37 @@ class PointCloudView : public QWidget {
     // The colour of a borough (1 to 5), or of the rows with none (0).
     static QColor BoroughColour(int borough);
 
+    // The units of the coordinates, named on the axes ("feet", "degrees"); empty for none.
+    void SetUnits(const QString& units);
+    // The part of the points' plane the picture shows (in their units): all of the bounds, and more along one
+    // axis, until the person zooms or pans.
+    QRectF Shown() const;
+    // The whole of the points again.
+    void ShowAll();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    // Where the shown part lies in the widget: the plot area, and the scale (pixels per unit) and the
+    // plane's point at the plot's left and bottom, one scale for both axes so the city keeps its shape.
+    struct Frame {
+        QRectF Plot;
+        double Scale = 1;
+        double Left = 0;   // the plane's X at the plot's left edge
+        double Bottom = 0; // the plane's Y at the plot's bottom edge
+    };
+    Frame FrameOf(const QRectF& shown) const;
+    // What the picture is fitted to: the part the person chose, else the bounds.
+    QRectF Target() const;
+    void DrawAxes(QPainter& painter, const Frame& frame) const;
+
     // A point as drawn: single precision is a hundredth of a foot or better across the city, and half the
     // memory of a QPointF, which a picture of millions of rows keeps until the next job.
     struct Point {
@@ -49,6 +76,10 @@ class PointCloudView : public QWidget {
     QRectF bounds_;
     std::size_t count_ = 0;
     QImage image_;
+    QString units_;
+    QRectF shown_; // empty: the bounds
+    bool dragging_ = false;
+    QPointF dragFrom_;
 };
 
 } // namespace qeltraq::wizard

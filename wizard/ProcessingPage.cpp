@@ -208,6 +208,7 @@ void ProcessingPage::OnSetActive() {
     cancelToken_.Reset();
     summary_->clear();
     ClearResults();
+    ranSinceShown_ = false;
     ShowRejects(false); // a loaded job's rejects, when its error table or file is there
 }
 
@@ -238,6 +239,44 @@ int ProcessingPage::OnWizardBack() {
     return OutputConfigurationPageIndex;
 }
 
+std::optional<bool> ProcessingPage::AskBeforeReplacing(Job& job) {
+    // Only after a run on this visit: arriving here, the output page has asked about tables in use.
+    if (!ranSinceShown_) {
+        return false;
+    }
+    const std::vector<std::string> existing = job.Check().Existing;
+    if (existing.empty()) {
+        return false;
+    }
+    std::string names;
+    for (const std::string& name : existing) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    const std::string replaced =
+        "The last run wrote " + names +
+        ". Starting the whole job again replaces them, and with them any corrections "
+        "typed into the rejected rows.";
+    if (!job.CheckRerun().empty()) {
+        return App().Ask().MessageBox(Icon::Question, "Start Again",
+                                      replaced + "\n\nRun the whole job again?", Yes | No, No) == Yes
+                   ? std::optional<bool>(false)
+                   : std::nullopt;
+    }
+    switch (App().Ask().MessageBox(Icon::Question, "Start Again",
+                                   replaced +
+                                       "\n\nRe-run only the rejected rows instead, as they stand now?\n\n"
+                                       "Yes: re-run the rejected rows. No: run the whole job again. Cancel: "
+                                       "neither.",
+                                   Yes | No | Button::Cancel, Button::Cancel)) {
+    case Yes:
+        return true;
+    case No:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
 void ProcessingPage::Start() {
     if (running_) {
         return;
@@ -247,7 +286,9 @@ void ProcessingPage::Start() {
         return;
     }
     Job* job = App().CurrentJob();
-    // A job whose last run stopped may go on where its last commit ended instead of starting again.
+    // A job whose last run stopped may go on where its last commit ended instead of starting again; else a
+    // second Start would drop what the first one wrote: ask once, and offer the re-run of the rejects.
+    bool rerun = false;
     std::optional<JobCheck> plan;
     ResumeCheck resume;
     if (job != nullptr) {
@@ -265,6 +306,12 @@ void ProcessingPage::Start() {
             if (answer == No) {
                 resume = ResumeCheck{};
             }
+        } else {
+            const std::optional<bool> choice = AskBeforeReplacing(*job);
+            if (!choice) {
+                return;
+            }
+            rerun = *choice;
         }
     }
     // Step 1: Start disabled, no wizard button usable (Finish shown disabled), Cancel enabled, flags cleared,
@@ -285,7 +332,7 @@ void ProcessingPage::Start() {
         RunEnded();
         return;
     }
-    StartWorker(*job, false, std::move(plan), resume);
+    StartWorker(*job, rerun, std::move(plan), resume);
 }
 
 void ProcessingPage::Rerun() {
@@ -351,6 +398,7 @@ void ProcessingPage::RunEnded() {
     }
     ShowProgress();
     running_ = false;
+    ranSinceShown_ = true;
     outcome_ = result_;
     cancel_->setEnabled(false);
     start_->setEnabled(true);
@@ -463,6 +511,7 @@ void ProcessingPage::ShowSummary(const JobOutcome& outcome) {
         const auto text = outcome.ReasonTexts.find(code);
         if (text != outcome.ReasonTexts.end()) {
             item->setText(4, QString::fromStdString(text->second));
+            item->setToolTip(4, item->text(4)); // whole, where a narrow window cuts the column
         }
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);

@@ -90,6 +90,9 @@ class ProcessingPage : public WizardPage {
     void RejectsLoaded();
     // True when there are no unsaved corrections, or the user lets them go.
     bool MayDropCorrections();
+    // Before a second Start on this visit that would replace the tables or files of the first: the person's
+    // choice, true to re-run the rejects, false to run the whole job; nothing to start neither.
+    std::optional<bool> AskBeforeReplacing(Job& job);
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* messages_ = nullptr;
@@ -107,6 +110,7 @@ class ProcessingPage : public WizardPage {
     QThread* thread_ = nullptr;
     bool running_ = false;
     bool rerun_ = false;
+    bool ranSinceShown_ = false;
     JobOutcome result_;
     std::optional<JobOutcome> outcome_;
 };

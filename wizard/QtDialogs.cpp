@@ -1,6 +1,7 @@
 #include "wizard/QtDialogs.h"
 
 #include "wizard/DataSourceDialog.h"
+#include "wizard/NameOnlyIconProvider.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -51,17 +52,36 @@ QMessageBox::StandardButton ToQt(Button button) {
     return QMessageBox::Ok;
 }
 
-std::optional<std::string> RunFileDialog(QFileDialog& dialog, const FileFilter& filter,
-                                         const std::string& defaultExtension) {
-    dialog.setNameFilters({FilterText(filter), QStringLiteral("All Files (*)")});
-    if (!defaultExtension.empty()) {
-        dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+// Qt's own file dialog, never the desktop's: a native dialog runs in this process too and reads the files it
+// lists to tell their types, and any descriptor of the database closed here releases the connection's locks.
+// Qt's dialog asks its icon provider instead, and this one goes by names alone. The provider is set before
+// the dialog first handles an event, so no listing has been typed by Qt's provider yet.
+class FileDialog {
+  public:
+    explicit FileDialog(const std::string& caption)
+        : dialog_(QApplication::activeWindow(), QString::fromStdString(caption)) {
+        dialog_.setOption(QFileDialog::DontUseNativeDialog);
+        dialog_.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+        dialog_.setIconProvider(&icons_);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
+
+    QFileDialog& Dialog() { return dialog_; }
+
+    std::optional<std::string> Run(const FileFilter& filter, const std::string& defaultExtension) {
+        dialog_.setNameFilters({FilterText(filter), QStringLiteral("All Files (*)")});
+        if (!defaultExtension.empty()) {
+            dialog_.setDefaultSuffix(QString::fromStdString(defaultExtension));
+        }
+        if (dialog_.exec() != QDialog::Accepted || dialog_.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog_.selectedFiles().first().toStdString();
     }
-    return dialog.selectedFiles().first().toStdString();
-}
+
+  private:
+    NameOnlyIconProvider icons_; // outlives the dialog and its model, which ask it
+    QFileDialog dialog_;
+};
 
 } // namespace
 
@@ -106,22 +126,22 @@ Button QtDialogs::MessageBox(Icon icon, const std::string& caption, const std::s
 
 std::optional<std::string> QtDialogs::OpenFile(const std::string& caption, const FileFilter& filter,
                                                const std::string& defaultExtension) {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(caption));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    return RunFileDialog(dialog, filter, defaultExtension);
+    FileDialog files(caption);
+    files.Dialog().setAcceptMode(QFileDialog::AcceptOpen);
+    files.Dialog().setFileMode(QFileDialog::ExistingFile);
+    return files.Run(filter, defaultExtension);
 }
 
 std::optional<std::string> QtDialogs::SaveFile(const std::string& caption, const FileFilter& filter,
                                                const std::string& defaultExtension,
                                                const std::string& suggested) {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(caption));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    FileDialog files(caption);
+    files.Dialog().setAcceptMode(QFileDialog::AcceptSave);
+    files.Dialog().setFileMode(QFileDialog::AnyFile);
     if (!suggested.empty()) {
-        dialog.selectFile(QString::fromStdString(suggested));
+        files.Dialog().selectFile(QString::fromStdString(suggested));
     }
-    return RunFileDialog(dialog, filter, defaultExtension);
+    return files.Run(filter, defaultExtension);
 }
 
 std::optional<std::string> QtDialogs::ChooseDataSource(const std::vector<DataSourceEntry>& sources) {

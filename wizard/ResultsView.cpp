@@ -7,9 +7,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -114,6 +116,10 @@ void ResultsView::Show(const JobOutcome& outcome, const odbc::Connection& connec
         emit PointsRead();
         return;
     }
+    // The engine's X/Y are the city's plane coordinates, in feet.
+    points_->SetUnits(reader_->Kind() == gis::CoordinateKind::LatLong
+                          ? QStringLiteral("longitude, latitude (degrees)")
+                          : QStringLiteral("X, Y (feet)"));
     note_->setText(QStringLiteral("Reading the accepted rows..."));
     timer_->start();
 }
@@ -143,6 +149,21 @@ void ResultsView::ReadSome() {
     points_->Redraw();
     emit PointsRead();
 }
+
+namespace {
+
+// The step of at most about six ticks from 0 to MOST: 1, 2 or 5 times a power of ten, never below 1.
+std::uint64_t WholeTickStep(std::uint64_t most) {
+    for (std::uint64_t power = 1;; power *= 10) {
+        for (const std::uint64_t factor : {1, 2, 5}) {
+            if (most / (factor * power) <= 6) {
+                return factor * power;
+            }
+        }
+    }
+}
+
+} // namespace
 
 void ResultsView::ShowRejects(const JobOutcome& outcome) {
     QChart* chart = chart_->chart();
@@ -187,10 +208,24 @@ void ResultsView::ShowRejects(const JobOutcome& outcome) {
     series->attachAxis(categories);
     auto* values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%d"));
-    values->setMin(0);
+    // Rows come whole: ticks on whole numbers only (a nice-numbers axis of 0 to 3 would tick at 0.5).
+    const std::uint32_t most = *std::max_element(rejectCounts_.begin(), rejectCounts_.end());
+    const std::uint64_t step = WholeTickStep(most);
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(step);
+    values->setRange(0, static_cast<double>((most + step - 1) / step * step));
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
-    values->applyNiceNumbers();
+    // A label the axis has to shorten is shown whole when the pointer rests on its bar.
+    connect(series, &QHorizontalBarSeries::hovered, this, [this](bool on, int index) {
+        const qsizetype row = rejectLabels_.size() - 1 - index; // the bars go bottom up
+        if (on && row >= 0 && row < rejectLabels_.size()) {
+            QToolTip::showText(QCursor::pos(), rejectLabels_.at(row), chart_);
+        } else {
+            QToolTip::hideText();
+        }
+    });
 }
 
 void ResultsView::ClickBar(int index) {

@@ -2,6 +2,7 @@
 
 #include "odbc/Catalog.h"
 #include "wizard/Application.h"
+#include "wizard/ColumnGuess.h"
 #include "wizard/Wizard.h"
 
 #include <QAbstractButton>
@@ -90,12 +91,18 @@ void SetupPage::FillColumnLists() {
             // The lists stay empty; every column is then stored as -1 and the run refuses it.
         }
     }
+    std::vector<std::string> names;
+    for (const odbc::ColumnInfo& column : columns) {
+        names.push_back(column.Name);
+    }
+    // Each list starts at the column its name suggests, else at the first; a stored choice comes after.
     for (QComboBox* list : lists_) {
         list->clear();
-        for (const odbc::ColumnInfo& column : columns) {
-            list->addItem(QString::fromStdString(column.Name));
+        for (const std::string& name : names) {
+            list->addItem(QString::fromStdString(name));
         }
-        list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+        const int guess = GuessColumn(list->objectName().toStdString(), names);
+        list->setCurrentIndex(guess >= 0 ? guess : (list->count() > 0 ? 0 : -1));
     }
 }
 
@@ -129,8 +136,10 @@ void SetupPage::RestoreColumn(QComboBox* list, const IntSetting& setting, const 
     if (setting.IsSet == 0) {
         return;
     }
-    // A negative index (a job saved from an empty list) names no column either.
-    if (setting.Value < 0 || setting.Value >= list->count()) {
+    // Only a column the table lacks is news. -1 is what Next stores for a list without a selection (after
+    // this very warning, or from an empty list): it names no column, and warning again on every return to
+    // the page would only repeat what the person was told.
+    if (setting.Value >= list->count()) {
         App().Ask().MessageBox(Icon::Exclamation, "Warning",
                                "This configuration file was set to use a column for the " + item +
                                    " that does not exist in the currently selected table.",

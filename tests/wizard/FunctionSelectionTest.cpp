@@ -1,6 +1,7 @@
 // The function selection page through its widgets: the first activation, the load check box and
 // Browse with their messages, Next with its checks, the job (and engine) made on Next, the way back.
 
+#include "batch/FunctionFacts.h"
 #include "job/Job.h"
 #include "tests/wizard/WizardHarness.h"
 #include "wizard/FunctionSelectionPage.h"
@@ -256,6 +257,22 @@ TEST_F(FunctionSelectionTest, TabOrderFollowsThePage) {
     EXPECT_EQ(tab(), Page().LoadCheck());
     EXPECT_EQ(tab(), Page().FileBox());
     EXPECT_EQ(tab(), Page().BrowseButton());
+}
+
+// Beside each radio, one line of what its function does; a click on the line chooses the function.
+TEST_F(FunctionSelectionTest, EachFunctionSaysWhatItDoes) {
+    for (std::size_t i = 0; i < FunctionRadios.size(); ++i) {
+        const std::string id(FunctionRadios[i].FunctionId);
+        SCOPED_TRACE(id);
+        const QLabel* description = Page().Description(i);
+        ASSERT_NE(description, nullptr);
+        EXPECT_TRUE(description->isVisible());
+        std::string expected(FindFunction(id)->Description);
+        expected[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(expected[0])));
+        EXPECT_EQ(description->text().toStdString(), expected);
+    }
+    Click(Page().Description(8)); // Function 3S
+    EXPECT_EQ(Page().CheckedFunction(), std::string(FunctionRadios[8].FunctionId));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace qeltraq::test {
@@ -218,7 +219,9 @@ TEST_F(OutputConfigurationTest, SinkNamesTakeTheExtensionOfAnInputFile) {
         {"Out", ".csv", "Out.csv"},
         {"Out", "csv", "Out"},
         {"Out.txt", "data.csv", "Out.txt.csv"},
-        {"", "data.csv", ".csv"},
+        // An emptied box stays empty, so that Next asks for a name.
+        {"", "data.csv", ""},
+        {"  ", "data.csv", ""},
     };
     for (const Case& each : cases) {
         EXPECT_EQ(NormalisedSinkName(each.Name, each.Input), each.Expected)
@@ -237,6 +240,67 @@ TEST_F(OutputConfigurationTest, LeavingANameBoxNormalisesIt) {
     TypeAndLeave(Page().ErrorNameBox(), QStringLiteral("Err.csv"));
     EXPECT_EQ(Page().ErrorNameBox()->text(), QStringLiteral("Err.csv"));
     EXPECT_TRUE(started.dialogs.Questions().empty());
+}
+
+// The extension is for table names in a database of files; text file paths and empty boxes keep what they
+// hold however often the page is shown.
+TEST_F(OutputConfigurationTest, VisitsLeaveFilePathsAndEmptyNamesAlone) {
+    Execute("CREATE TABLE \"data.csv\" (Id INTEGER, HouseNumber TEXT, StreetName TEXT, Borough TEXT)");
+    const Configuration config = AddressJobConfig("data.csv");
+    Show(config);
+    TypeAndLeave(Page().OutputNameBox(), QString());
+    EXPECT_EQ(Page().OutputNameBox()->text(), QString());
+    Show(config);
+    EXPECT_EQ(Page().OutputNameBox()->text(), QString());
+    started.dialogs.Forget();
+    ClickWidget(wizard.NextPushButton());
+    EXPECT_EQ(OnlyQuestion().Caption, "No Output Table Name Specified");
+
+    ClickWidget(Page().TextFilesCheck());
+    const std::string errors = sample.File("errs.txt");
+    const std::string output = sample.File("out");
+    started.dialogs.AnswerFile(errors);
+    ClickWidget(Page().ErrorBrowseButton());
+    started.dialogs.AnswerFile(output);
+    ClickWidget(Page().OutputBrowseButton());
+    for (int visit = 0; visit < 2; ++visit) {
+        ClickWidget(wizard.BackPushButton());
+        ASSERT_EQ(wizard.CurrentIndex(), GenericInputPageIndex);
+        ClickWidget(wizard.NextPushButton());
+        ASSERT_EQ(wizard.CurrentIndex(), OutputConfigurationPageIndex);
+        EXPECT_EQ(Page().ErrorNameBox()->text().toStdString(), errors);
+        EXPECT_EQ(Page().OutputNameBox()->text().toStdString(), output);
+    }
+}
+
+// A few letters in the filter box leave the available fields whose names hold them; "==>" adds only what
+// is shown.
+TEST_F(OutputConfigurationTest, TheFilterShowsTheFieldsWhoseNamesHoldItsText) {
+    Show();
+    ChooseType(output_type::Custom);
+    QListWidget* available = Page().AvailableList();
+    const int all = available->count();
+    ASSERT_GT(all, 80);
+    available->selectAll();
+    QTest::keyClicks(Page().AvailableFilter(), QStringLiteral("grc"));
+    std::vector<std::string> shown;
+    for (int i = 0; i < available->count(); ++i) {
+        if (!available->item(i)->isHidden()) {
+            shown.push_back(available->item(i)->text().toStdString());
+            EXPECT_THAT(available->item(i)->text().toLower().toStdString(), ::testing::HasSubstr("grc"));
+        }
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(static_cast<int>(shown.size()), all);
+    ClickWidget(Page().AddButton());
+    EXPECT_EQ(Names(Page().SelectedList()), shown);
+    Page().AvailableFilter()->clear();
+    for (int i = 0; i < available->count(); ++i) {
+        EXPECT_FALSE(available->item(i)->isHidden());
+    }
+    // The filter follows the list: only "Custom" offers fields to pick.
+    ChooseType(output_type::WorkArea2Only);
+    EXPECT_FALSE(Page().AvailableFilter()->isEnabled());
 }
 
 TEST_F(OutputConfigurationTest, TheMaximumRejectsBoxIsCheckedWhenLeft) {

@@ -166,6 +166,7 @@ TEST_F(ProcessingTest, AWholeF1EJobRunFromStart) {
     std::uint64_t summed = 0;
     for (int i = 0; i < Page().Summary()->topLevelItemCount(); ++i) {
         summed += Page().Summary()->topLevelItem(i)->text(2).toULongLong();
+        EXPECT_EQ(Page().Summary()->topLevelItem(i)->toolTip(4), Page().Summary()->topLevelItem(i)->text(4));
         EXPECT_THAT(Page().Summary()->topLevelItem(i)->text(3).toStdString(), HasSubstr("%"));
     }
     EXPECT_FALSE(Page().LastOutcome()->RowsByCode.empty());
@@ -178,17 +179,71 @@ TEST_F(ProcessingTest, AWholeF1EJobRunFromStart) {
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
 }
 
-TEST_F(ProcessingTest, StartAgainAfterACompletedRunReplacesTheTables) {
+// A second Start would drop the tables of the first run, and any corrections typed into the error table:
+// it asks once, and offers the re-run of the rejects instead.
+TEST_F(ProcessingTest, StartAgainAsksOnceAndOffersTheRerunOfTheRejects) {
     ReachProcessingPage(AddressJobConfig("Addresses"), AddressJobOutput("Addresses", "WizOut", "WizErr"));
     Click(Page().StartButton());
     ASSERT_TRUE(WaitForEnd());
+    const std::string rows = Count("SELECT COUNT(*) FROM Addresses");
     const std::string first = Count("SELECT COUNT(*) FROM WizOut");
+    const std::string rejected = Count("SELECT COUNT(*) FROM WizErr");
+    ASSERT_GT(std::stol(rejected), 0) << "the sample has rows the engine rejects";
+    // A correction typed into the error table, which a whole run would drop.
+    {
+        odbc::Environment environment;
+        odbc::Connection connection(environment);
+        connection.Open(sample.ConnectionString());
+        connection.Execute(
+            "UPDATE WizErr SET ReasonCode = 'typed' WHERE BadRecordId = (SELECT MIN(BadRecordId) "
+            "FROM WizErr)");
+    }
+
+    // Cancel: nothing runs, nothing is replaced.
+    started.dialogs.Forget();
+    started.dialogs.AnswerButton(Cancel);
+    Click(Page().StartButton());
+    EXPECT_FALSE(Page().Running());
+    ASSERT_EQ(started.dialogs.Questions().size(), 1U);
+    const auto& asked = started.dialogs.Questions().front();
+    EXPECT_EQ(asked.Caption, "Start Again");
+    EXPECT_EQ(asked.ButtonsShown, Yes | No | Cancel);
+    EXPECT_EQ(asked.DefaultButton, Cancel);
+    EXPECT_THAT(asked.Text, HasSubstr("WizOut"));
+    EXPECT_THAT(asked.Text, HasSubstr("WizErr"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM WizErr WHERE ReasonCode = 'typed'"), "1");
+    ExpectIdle(true);
+
+    // Yes: the rejects alone go through the engine again; the rest of the output stays.
+    started.dialogs.AnswerButton(Yes);
     Click(Page().StartButton());
     ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(Page().LastOutcome().has_value());
+    EXPECT_EQ(Page().LastOutcome()->RowsProcessed, std::stoul(rejected));
+    EXPECT_EQ(std::stol(Count("SELECT COUNT(*) FROM WizOut")) +
+                  std::stol(Count("SELECT COUNT(*) FROM WizErr")),
+              std::stol(rows));
+    EXPECT_GE(std::stol(Count("SELECT COUNT(*) FROM WizOut")), std::stol(first));
+
+    // No: the whole job again, its tables replaced; the messages of the earlier runs are gone.
+    started.dialogs.AnswerButton(No);
+    Click(Page().StartButton());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Page().LastOutcome()->RowsProcessed, std::stoul(rows));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM WizOut"), first);
-    // The messages of the first run are gone.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM WizErr"), rejected);
     const std::vector<std::string> lines = Lines(Page());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Job complete!")), 1);
+    EXPECT_FALSE(started.dialogs.AnyUnexpected());
+    EXPECT_EQ(started.dialogs.AnswersLeft(), 0U);
+
+    // Arriving at the page again (the output page has asked about the tables in use by then): no question.
+    wizard.SetActivePage(OutputConfigurationPageIndex);
+    wizard.SetActivePage(FunctionProcessingPageIndex);
+    started.dialogs.Forget();
+    Click(Page().StartButton());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(started.dialogs.Questions().empty());
 }
 
 TEST_F(ProcessingTest, AnEmptyTableEndsTheJobWithBackOnly) {

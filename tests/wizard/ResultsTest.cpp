@@ -9,6 +9,7 @@
 #include "wizard/ProcessingPage.h"
 #include "wizard/ResultsView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,9 +17,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qeltraq::test {
 namespace {
@@ -123,6 +128,37 @@ TEST_F(ResultsTest, AcceptedRowsByBoroughAndRejectedRowsByCode) {
         EXPECT_GT(label.size(), code.size() + 3) << label;
         EXPECT_EQ(results.RejectCounts().at(i), std::stoul(rejected[i].at(2).value_or("0"))) << label;
     }
+
+    // A map to move about: the wheel zooms in about the pointer, a drag moves the part shown, a double click
+    // shows every point again.
+    Page().Tabs()->setCurrentIndex(ProcessingPage::ResultsTab);
+    PointCloudView* map = results.Points();
+    ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->width() > 100; }));
+    const auto covers = [](const QRectF& shown, const QRectF& area) {
+        const double slack = 1e-6 * std::max(area.width(), area.height());
+        return shown.left() <= area.left() + slack && shown.right() >= area.right() - slack &&
+               shown.top() <= area.top() + slack && shown.bottom() >= area.bottom() - slack;
+    };
+    const QRectF whole = map->Shown();
+    EXPECT_TRUE(covers(whole, bounds));
+    const QPointF centre(map->width() / 2.0, map->height() / 2.0);
+    QWheelEvent wheel(centre, map->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(map, &wheel);
+    const QRectF zoomed = map->Shown();
+    EXPECT_NEAR(zoomed.width(), whole.width() * 0.8, whole.width() * 1e-6);
+    EXPECT_NEAR(zoomed.height(), whole.height() * 0.8, whole.height() * 1e-6);
+    EXPECT_TRUE(covers(whole, zoomed));
+    QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseMove(map, (centre + QPointF(40, 0)).toPoint());
+    QTest::mouseRelease(map, Qt::LeftButton, Qt::NoModifier, (centre + QPointF(40, 0)).toPoint());
+    EXPECT_LT(map->Shown().left(), zoomed.left()); // dragged right: farther west comes into view
+    EXPECT_NEAR(map->Shown().width(), zoomed.width(), zoomed.width() * 1e-6);
+    EXPECT_NEAR(map->Shown().top(), zoomed.top(), zoomed.height() * 1e-6);
+    QTest::mouseDClick(map, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_NEAR(map->Shown().width(), whole.width(), whole.width() * 1e-6);
+    EXPECT_TRUE(covers(map->Shown(), bounds));
+    Page().Tabs()->setCurrentIndex(ProcessingPage::MessagesTab);
 
     // Back empties the pictures and closes the tab until the next run has ended.
     ClickWidget(wizard.BackPushButton());

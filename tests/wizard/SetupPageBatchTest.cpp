@@ -115,6 +115,7 @@ TEST_F(SetupBatchTest, APageMakesTheBytesThatMakeWritesFromTheSameChoicesByName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Function);
         OpenFresh(c.Function);
+        FirstColumns();
         for (const std::string& click : c.Clicks) {
             Click(click);
         }

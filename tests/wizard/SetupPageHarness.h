@@ -79,6 +79,15 @@ class SetupPageTest : public ::testing::Test {
     // The label whose buddy is the control NAME.
     QLabel* LabelOf(const std::string& name);
 
+    // Every column list at the table's first column, as on a table whose names suggest none.
+    void FirstColumns() {
+        for (QComboBox* list : Wiz().CurrentPage()->findChildren<QComboBox*>()) {
+            if (list->objectName().endsWith(QStringLiteral("Column")) && list->count() > 0) {
+                list->setCurrentIndex(0);
+            }
+        }
+    }
+
     void Click(const std::string& name) { ClickWidget(Find<QWidget>(name)); }
     void Choose(const std::string& list, int column) { List(list)->setCurrentIndex(column); }
     void Type(const std::string& name, const QString& text);

@@ -4,6 +4,7 @@
 
 #include "job/Job.h"
 #include "tests/wizard/SetupPageHarness.h"
+#include "wizard/ColumnGuess.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -29,8 +30,9 @@ std::string MissingColumn(const std::string& item) {
 
 class SetupStoreTest : public SetupPageTest {};
 
-// The sample table Addresses has 13 columns, so 13 and beyond (and -1, saved from an empty list) are columns
-// it lacks.
+// The sample table Addresses has 13 columns, so 13 and beyond are columns it lacks. -1 (saved from a list
+// without a selection) names no column: no warning, and the list stays without a selection, so that a page
+// visited again after such a Next does not warn again.
 struct MissingCase {
     const char* Function;
     std::function<void(Configuration&)> Set;
@@ -47,7 +49,7 @@ TEST_F(SetupStoreTest, StoredColumnsTheTableLacksAreWarnedAboutOncePerListAndSto
              c.F1StreetColumn = {14, 1};
              c.F1BoroughColumn = {-1, 1};
          },
-         {"house number", "street", "borough code"},
+         {"house number", "street"},
          {"houseNumberColumn", "streetColumn", "boroughColumn"},
          [](Configuration& c) -> IntSetting& { return c.F1StreetColumn; }},
         {"F1N",
@@ -156,6 +158,12 @@ TEST_F(SetupStoreTest, StoredColumnsTheTableLacksAreWarnedAboutOncePerListAndSto
         Next();
         EXPECT_EQ(Wiz().CurrentIndex(), GenericInputPageIndex);
         EXPECT_EQ(c.Stored(Config()), (IntSetting{-1, 1}));
+        // Back to the page: the columns it stored as -1 are no news.
+        Dialogs().Forget();
+        Back();
+        ASSERT_EQ(Wiz().CurrentIndex(), SetupPageFor(c.Function));
+        EXPECT_THAT(Dialogs().MessageTexts(), ::testing::IsEmpty());
+        EXPECT_EQ(List(c.Lists.back())->currentIndex(), -1);
     }
 }
 
@@ -746,12 +754,60 @@ TEST_F(SetupRoundTripTest, EachPageMakesTheJobFileItsChoicesSay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Function);
         OpenFresh(c.Function);
+        FirstColumns();
         c.Choices(*this);
         Next();
         ASSERT_EQ(Wiz().CurrentIndex(), GenericInputPageIndex);
         const ByteBuffer bytes = Config().SaveBytes();
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), ExpectedJobFile(c.Function, c.Rows));
     }
+}
+
+// A list the job has not set starts at the column whose name says what the list asks for.
+TEST(ColumnGuess, NamesThatSayWhatAColumnHolds) {
+    struct Case {
+        const char* List;
+        std::vector<std::string> Columns;
+        int Expected;
+    };
+    const std::vector<Case> cases = {
+        {"houseNumberColumn", {"Id", "HouseNumber", "StreetName", "Borough"}, 1},
+        {"streetColumn", {"Id", "HouseNumber", "StreetName", "Borough"}, 2},
+        {"boroughColumn", {"Id", "HouseNumber", "StreetName", "Borough"}, 3},
+        {"houseNumberColumn", {"id", "num", "street", "boro"}, 1},
+        {"boroughColumn", {"id", "num", "street", "BORO_CODE"}, 3},
+        {"houseNumberColumn", {"ID", "House Number", "Street"}, 1},
+        {"taxBlockColumn", {"boro", "block", "lot"}, 1},
+        {"taxLotColumn", {"boro", "block", "lot"}, 2},
+        {"binColumn", {"id", "BIN"}, 1},
+        // The best name wins over an earlier column with a weaker one.
+        {"street1Column", {"street", "on_street", "cross1", "cross2"}, 1},
+        {"street2Column", {"street", "on_street", "cross1", "cross2"}, 2},
+        {"street3Column", {"street", "on_street", "cross1", "cross2"}, 3},
+        // Nothing fits, or the list is unknown: none.
+        {"houseNumberColumn", {"a", "b"}, -1},
+        {"boroughColumn", {"zip"}, -1},
+        {"somethingElse", {"street"}, -1},
+        {"streetColumn", {}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GuessColumn(c.List, c.Columns), c.Expected)
+            << c.List << " among " << ::testing::PrintToString(c.Columns);
+    }
+}
+
+TEST_F(SetupStoreTest, AFreshPageStartsAtTheColumnsTheirNamesSuggest) {
+    OpenFresh("F1E");
+    EXPECT_EQ(List("houseNumberColumn")->currentText(), QStringLiteral("HouseNumber"));
+    EXPECT_EQ(List("streetColumn")->currentText(), QStringLiteral("StreetName"));
+    EXPECT_EQ(List("boroughColumn")->currentText(), QStringLiteral("Borough"));
+    // A stored choice comes first, and the person can change any of them.
+    Choose("streetColumn", 0);
+    Next();
+    EXPECT_EQ(Config().F1StreetColumn, (IntSetting{0, 1}));
+    Back();
+    Open("F1E");
+    EXPECT_EQ(List("streetColumn")->currentIndex(), 0);
 }
 
 } // namespace

@@ -6,18 +6,24 @@
 #include "wizard/WizardPage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <cctype>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace qeltraq::test {
@@ -186,11 +192,11 @@ TEST_F(ShellTest, ARightClickOnAControlOfASetupPageShowsWhatsThis) {
 }
 
 TEST_F(ShellTest, TheWindowRemembersItsSize) {
-    wizard.resize(777, 555);
+    wizard.resize(777, 620);
     wizard.SaveSize();
     Wizard other(started.app);
     other.RestoreSize();
-    EXPECT_EQ(other.size(), QSize(777, 555));
+    EXPECT_EQ(other.size(), QSize(777, 620));
 }
 
 TEST_F(ShellTest, AccessKeysAndBuddies) {
@@ -202,6 +208,103 @@ TEST_F(ShellTest, AccessKeysAndBuddies) {
             continue;
         }
         EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+}
+
+} // namespace
+} // namespace qeltraq::test
+
+namespace qeltraq::test {
+namespace {
+
+// The letter after the '&' of TEXT, in lower case; 0 for none ("&&" is a plain ampersand).
+char AccessKey(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (text[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return static_cast<char>(std::tolower(text[i + 1].toLatin1()));
+        }
+    }
+    return 0;
+}
+
+// Every access key a person can press on the current page, with the texts that carry it: the visible
+// buttons, labels that lead to a control, group titles and tabs of the page, and the wizard's own buttons.
+std::map<char, std::vector<std::string>> AccessKeys(Wizard& wizard) {
+    std::map<char, std::vector<std::string>> keys;
+    const auto add = [&](const QWidget* widget, const QString& text) {
+        // The alias table's controls are never enabled, so their keys never fire.
+        const bool neverEnabled = widget->objectName() == QStringLiteral("useAliasTable") ||
+                                  (widget->parentWidget() != nullptr &&
+                                   widget->parentWidget()->objectName() == QStringLiteral("aliasTable"));
+        if (widget->isVisibleTo(&wizard) && !neverEnabled) {
+            if (const char key = AccessKey(text); key != 0) {
+                keys[key].push_back(text.toStdString());
+            }
+        }
+    };
+    // The wizard's buttons when usable: the first page's Back never is.
+    for (QPushButton* button :
+         {wizard.BackPushButton(), wizard.NextPushButton(), wizard.FinishPushButton()}) {
+        if (button->isEnabled()) {
+            add(button, button->text());
+        }
+    }
+    QWidget* page = wizard.CurrentPage();
+    for (const QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        add(button, button->text());
+    }
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) {
+            add(label, label->text());
+        }
+    }
+    for (const QGroupBox* group : page->findChildren<QGroupBox*>()) {
+        add(group, group->title());
+    }
+    for (const QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            add(tabs, tabs->tabText(i));
+        }
+    }
+    return keys;
+}
+
+class AccessKeysTest : public ShellTest {};
+
+// Alt and a letter goes to one control of the page; the wizard's "< &Back", "&Next >" and "&Finish" keep
+// theirs, so a label that had one of their letters has another.
+TEST_F(AccessKeysTest, NoTwoControlsOfAPageShareAnAccessKey) {
+    const char* const functions[] = {"F1",  "F1A", "F1B", "F1E", "F1N", "F2",  "F3", "F3C",
+                                     "F3S", "FBL", "FBN", "FD",  "FDG", "FDN", "FAP"};
+    std::vector<std::pair<int, std::string>> pages = {{FunctionSelectionPageIndex, "F1E"}};
+    for (const char* function : functions) {
+        pages.emplace_back(SetupPageFor(function), function);
+    }
+    pages.emplace_back(GenericInputPageIndex, "F1E");
+    pages.emplace_back(OutputConfigurationPageIndex, "F1E");
+    pages.emplace_back(FunctionProcessingPageIndex, "F1E");
+    for (const auto& [index, function] : pages) {
+        Configuration config = AddressJobConfig("Addresses", function);
+        started.ShowPage(config, index);
+        if (index == FunctionProcessingPageIndex) {
+            wizard.SetWizardButtons(BackButton | FinishButton);
+        }
+        for (const auto& [key, texts] : AccessKeys(wizard)) {
+            EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 1U)
+                << "page " << index << " (" << function << "), Alt+" << key << ": "
+                << ::testing::PrintToString(texts);
+        }
+    }
+    // Writing text files shows the browse buttons; their labels are hidden then.
+    started.ShowPage(AddressJobConfig("Addresses"), OutputConfigurationPageIndex);
+    ClickWidget(wizard.CurrentPage()->findChild<QCheckBox*>(QStringLiteral("writeToTextFiles")));
+    for (const auto& [key, texts] : AccessKeys(wizard)) {
+        EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 1U)
+            << "text files, Alt+" << key << ": " << ::testing::PrintToString(texts);
     }
 }
 

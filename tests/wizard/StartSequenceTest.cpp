@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 
@@ -80,12 +81,19 @@ TEST_F(StartSequenceTest, CancelledDialogThenOkAsksAgain) {
     EXPECT_FALSE(dialogs.AnyUnexpected());
 }
 
+// An empty file is an SQLite database without tables.
+std::string EmptyDatabase(const TempDir& dir) {
+    const std::string file = dir.File("empty.sqlite");
+    std::ofstream{file};
+    return SqliteConnectionString(file);
+}
+
 TEST_F(StartSequenceTest, ADatabaseWithoutTablesIsClosedAndAskedAgain) {
     SampleDatabase sample;
     TempDir dir;
     Application app(dialogs);
     dialogs.AnswerButton(wizard::Ok);
-    dialogs.AnswerDataSource(SqliteConnectionString(dir.File("empty.sqlite")));
+    dialogs.AnswerDataSource(EmptyDatabase(dir));
     dialogs.AnswerButton(wizard::Ok);
     dialogs.AnswerDataSource(sample.ConnectionString());
     EXPECT_TRUE(app.Start());
@@ -100,10 +108,34 @@ TEST_F(StartSequenceTest, ADatabaseWithoutTablesThenCancelEndsWithTheConnectionC
     TempDir dir;
     Application app(dialogs);
     dialogs.AnswerButton(wizard::Ok);
-    dialogs.AnswerDataSource(SqliteConnectionString(dir.File("empty.sqlite")));
+    dialogs.AnswerDataSource(EmptyDatabase(dir));
     dialogs.AnswerButton(wizard::Cancel);
     EXPECT_FALSE(app.Start());
     EXPECT_FALSE(app.Connection().IsOpen());
+}
+
+// The SQLite driver would make an empty database of a name it does not find; the start refuses the name as
+// qeltraq-batch does, and leaves no file behind.
+TEST_F(StartSequenceTest, AConnectionStringNamingAMissingSqliteFileIsRefused) {
+    SampleDatabase sample;
+    TempDir dir;
+    const std::string missing = dir.File("mistyped.sqlite");
+    for (const std::string& connection :
+         {SqliteConnectionString(missing), "Driver={SQLite3};Database={" + missing + "}",
+          "driver=sqlite3 ; DATABASE=" + missing + ";Timeout=100"}) {
+        SCOPED_TRACE(connection);
+        dialogs.Forget();
+        Application app(dialogs);
+        dialogs.AnswerButton(wizard::Ok);
+        dialogs.AnswerDataSource(connection);
+        dialogs.AnswerButton(wizard::Ok);
+        dialogs.AnswerDataSource(sample.ConnectionString());
+        EXPECT_TRUE(app.Start());
+        ASSERT_EQ(dialogs.MessageTexts().size(), 2u);
+        EXPECT_EQ(dialogs.MessageTexts()[1], "The SQLite database file " + missing + " does not exist.");
+        EXPECT_EQ(dialogs.Questions()[2].Caption, "Qeltraq");
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
 }
 
 TEST_F(StartSequenceTest, ADriversRefusalShowsItsDiagnosticAndAsksAgain) {
@@ -135,7 +167,7 @@ TEST_F(StartSequenceTest, ConnectToADatabaseWithoutTablesGetsTheSameCheckThenThe
     dialogs.AnswerButton(wizard::Ok);
     dialogs.AnswerButton(wizard::Ok);
     dialogs.AnswerDataSource(sample.ConnectionString());
-    EXPECT_TRUE(app.Start(SqliteConnectionString(dir.File("empty.sqlite"))));
+    EXPECT_TRUE(app.Start(EmptyDatabase(dir)));
     ASSERT_EQ(dialogs.Questions().size(), 3u);
     EXPECT_EQ(dialogs.Questions()[1].Text, "The database must have at least one table.");
     EXPECT_EQ(dialogs.Questions()[2].What, Kind::DataSource);
@@ -197,7 +229,10 @@ TEST_F(StartSequenceTest, ACsvFileIsImportedIntoADatabaseBesideIt) {
                                              database + ".\n\nImport it?");
 
     dialogs.AnswerButton(wizard::Ok);
+    dialogs.AnswerButton(wizard::Ok); // how many rows
     ASSERT_TRUE(dialog.UseCsvFile(csv));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 3u);
+    EXPECT_EQ(dialogs.MessageTexts()[2], "Imported 1 row into the table addresses.");
     EXPECT_THAT(dialog.ConnectionString(), ::testing::HasSubstr("Database=" + database));
     odbc::Environment environment;
     odbc::Connection connection(environment);
@@ -263,6 +298,18 @@ TEST(DataSources, ConnectionStrings) {
     EXPECT_EQ(wizard::DataSourceConnectionString("QeltraqSample"), "DSN=QeltraqSample");
     EXPECT_EQ(wizard::SqliteFileConnectionString("/a/b.sqlite"), "Driver=SQLite3;Database=/a/b.sqlite");
     EXPECT_EQ(wizard::SqliteFileConnectionString("/a;b/c}.db"), "Driver=SQLite3;Database={/a;b/c}}.db}");
+    // The file of a SQLite connection string, whatever way it was built; none for other drivers.
+    const std::pair<std::string, std::string> files[] = {
+        {wizard::SqliteFileConnectionString("/a;b/c}.db"), "/a;b/c}.db"},
+        {"Driver={SQLite3 ODBC Driver};Database=/x.db;Timeout=1", "/x.db"},
+        {"DATABASE=/y.db; driver = sqlite3", "/y.db"},
+        {"Driver=PostgreSQL Unicode;Database=geo", ""},
+        {"DSN=QeltraqSample", ""},
+        {"", ""},
+    };
+    for (const auto& [connection, file] : files) {
+        EXPECT_EQ(wizard::SqliteFileOf(connection), file) << connection;
+    }
 }
 
 } // namespace
