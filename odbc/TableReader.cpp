@@ -50,6 +50,7 @@ void TableReader::Open(const Connection& connection, const std::string& table, s
             if (!forwardOnly) {
                 statement_.RequestStaticCursor();
             }
+            dialect.ReadInTableOrder(*own_);
             statement_.ExecuteDirect("SELECT * FROM " + QuoteIdentifier(table));
             return;
         } catch (const DatabaseError&) {
@@ -58,6 +59,7 @@ void TableReader::Open(const Connection& connection, const std::string& table, s
             own_.reset();
         }
     }
+    dialect.ReadInTableOrder(connection);
     statement_ = connection.NewStatement();
     statement_.RequestStaticCursor();
     statement_.ExecuteDirect("SELECT * FROM " + QuoteIdentifier(table));
