@@ -12,6 +12,7 @@
 #include "sinks/TextFile.h"
 #include "sinks/TextRecordSink.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -86,7 +87,22 @@ void JobRun::EndJob(StopReason reason) {
     run_.AddMessage(run_.CancelRequested() ? "The batch job was aborted by the user."
                                            : "The batch job was aborted before having completed.");
     CloseFilesAndLists();
+    CountOnlyWritten();
     run_.AddMessage(Elapsed());
+}
+
+void JobRun::CountOnlyWritten() {
+    // A row is counted as processed before the engine answers it, and its codes once its records were
+    // handed over: a row that stopped the job on the way (its record refused, a full disk) has no codes and
+    // is no processed row.
+    std::uint32_t answered = 0;
+    for (const auto& [codes, rows] : outcome_.RowsByCode) {
+        answered += rows;
+    }
+    outcome_.RowsProcessed = std::min(outcome_.RowsProcessed, answered);
+    if (records_) {
+        records_->TakeBackUnwritten(outcome_);
+    }
 }
 
 void JobRun::CheckColumnSettings() {
