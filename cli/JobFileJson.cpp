@@ -453,13 +453,32 @@ std::string InputTableOf(const Json& json) {
 }
 
 Json ParseJson(const std::string& text) {
-    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-        if (depth > MaxJsonDepth) {
-            throw ShapeError("nested deeper than " + std::to_string(MaxJsonDepth) +
-                             " levels; a job file is never that deep");
+    // The nesting is counted before the parse, in one pass over the text. (A parser callback could count
+    // it too, but with one the parser searches the whole enclosing array at the end of every object, and
+    // a list of a million fields then takes minutes.) A bracket inside a string is no nesting; text that is
+    // no JSON at all is the parser's to refuse.
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxJsonDepth) {
+                throw ShapeError("nested deeper than " + std::to_string(MaxJsonDepth) +
+                                 " levels; a job file is never that deep");
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        return true;
-    });
+    }
+    return Json::parse(text);
 }
 
 Configuration ConfigurationFromJson(const Json& json, const NameContext& names) {

@@ -239,6 +239,21 @@ TEST(FileFaults, ARerunKilledAtAnyMomentIsMendedByTheNext) {
     EXPECT_GT(killedMidway, Trials / 2) << "the kills came after the re-runs had ended";
 }
 
+// A run killed in the middle of a write leaves part of a record at the end of the output file (written
+// here by hand, as a kill cannot be timed to a write): the re-run cuts it away before it appends.
+TEST(FileFaults, ARerunCutsAnUnfinishedRecordBeforeItAppends) {
+    BigRejects rejects(true);
+    std::ofstream(rejects.OutputName(), std::ios::binary | std::ios::app) << "\"17\",\"0";
+
+    const ProgramResult rerun = rejects.job.Rerun();
+
+    ASSERT_EQ(rerun.Status, 0) << rerun.Out << rerun.Err;
+    EXPECT_THAT(rerun.Out, HasSubstr("The file " + rejects.OutputName() +
+                                     " ended in an unfinished record of 6 bytes, left by a run that was "
+                                     "stopped in the middle of a write; it was removed."));
+    rejects.ExpectEveryRowOnce();
+}
+
 TEST(FileFaults, TwoRerunsOfOneJobAtOnceMoveEveryRowOnce) {
     for (const bool textFiles : {true, false}) {
         SCOPED_TRACE(textFiles ? "text files" : "tables");
