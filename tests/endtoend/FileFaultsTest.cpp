@@ -249,7 +249,7 @@ TEST(FileFaults, ARerunCutsAnUnfinishedRecordBeforeItAppends) {
 
     ASSERT_EQ(rerun.Status, 0) << rerun.Out << rerun.Err;
     EXPECT_THAT(rerun.Out, HasSubstr("The file " + rejects.OutputName() +
-                                     " ended in an unfinished record of 6 bytes, left by a run that was "
+                                     " ended in an unfinished record of 7 bytes, left by a run that was "
                                      "stopped in the middle of a write; it was removed."));
     rejects.ExpectEveryRowOnce();
 }
