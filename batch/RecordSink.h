@@ -4,6 +4,7 @@
 
 #include "batch/AppendPoint.h"
 #include "batch/Function.h"
+#include "batch/JobOutcome.h"
 
 #include <cstdint>
 
@@ -37,6 +38,9 @@ class RecordSink {
     }
     // Closes the files, if any are open, at the end of an aborted run.
     virtual void Close() = 0;
+    // Once the sink is closed: takes the rows whose records it was given but could not write out of the
+    // outcome's counts, so that they count only what was written.
+    virtual void TakeBackUnwritten(JobOutcome& /*outcome*/) const {}
 };
 
 } // namespace qeltraq

@@ -256,36 +256,50 @@ Json FieldToJson(const OutputField& field) {
         {"Length", field.Length},           {"ColumnNumber", field.ColumnNumber}, {"SqlType", field.SqlType}};
 }
 
-// An output field named alone: looked up among the fields the job offers, or among the Work Area 1 fields,
-// which every job offers.
-OutputFieldPtr FieldByName(const std::string& name, const std::string& where, const NameContext& names) {
-    OutputFieldList workArea1;
-    const OutputFieldList* fields = names.Fields;
-    if (fields == nullptr) {
-        AppendWorkArea1Fields(workArea1);
-        fields = &workArea1;
-    }
-    for (const OutputFieldPtr& field : *fields) {
-        if (field && field->Name == name) {
-            return std::make_shared<OutputField>(*field);
+// The fields an entry may name alone: those the job offers, or the Work Area 1 fields, which every job
+// offers. Found by hashing, the first field of each name: a list of a million names is read in one pass.
+class FieldsByName {
+  public:
+    explicit FieldsByName(const NameContext& names) : jobKnown_(names.Fields != nullptr) {
+        if (names.Fields == nullptr) {
+            AppendWorkArea1Fields(workArea1_);
+        }
+        const OutputFieldList& fields = jobKnown_ ? *names.Fields : workArea1_;
+        byName_.reserve(fields.size());
+        for (const OutputFieldPtr& field : fields) {
+            if (field) {
+                byName_.try_emplace(field->Name, field);
+            }
         }
     }
-    if (names.Fields == nullptr) {
-        Fail(where, "\"" + name +
-                        "\" is not a Work Area 1 field; other fields are named against the job's "
-                        "function and table, which are known when the job runs: give this JSON to run or "
-                        "check as --tqo");
+
+    // A field of its own (the entry may be changed without changing the job's), or a failure naming WHERE.
+    OutputFieldPtr Copy(const std::string& name, const std::string& where) const {
+        if (const auto found = byName_.find(name); found != byName_.end()) {
+            return std::make_shared<OutputField>(*found->second);
+        }
+        if (!jobKnown_) {
+            Fail(where, "\"" + name +
+                            "\" is not a Work Area 1 field; other fields are named against the job's "
+                            "function and table, which are known when the job runs: give this JSON to run or "
+                            "check as --tqo");
+        }
+        Fail(where, "the job offers no output field \"" + name + "\" (see qeltraq-batch describe)");
     }
-    Fail(where, "the job offers no output field \"" + name + "\" (see qeltraq-batch describe)");
-}
+
+  private:
+    bool jobKnown_;
+    OutputFieldList workArea1_;
+    std::unordered_map<std::string, OutputFieldPtr> byName_;
+};
 
 OutputFieldPtr FieldFromJson(const Json& json, const std::string& where, const OutputFieldList& before,
-                             const NameContext& names) {
+                             const FieldsByName& names) {
     if (json.is_null()) {
         return nullptr;
     }
     if (json.is_string()) {
-        return FieldByName(json.get<std::string>(), where, names);
+        return names.Copy(json.get_ref<const std::string&>(), where);
     }
     RequireObject(json, where);
     if (json.contains("ref")) {
@@ -439,13 +453,32 @@ std::string InputTableOf(const Json& json) {
 }
 
 Json ParseJson(const std::string& text) {
-    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-        if (depth > MaxJsonDepth) {
-            throw ShapeError("nested deeper than " + std::to_string(MaxJsonDepth) +
-                             " levels; a job file is never that deep");
+    // The nesting is counted before the parse, in one pass over the text. (A parser callback could count
+    // it too, but with one the parser searches the whole enclosing array at the end of every object, and
+    // a list of a million fields then takes minutes.) A bracket inside a string is no nesting; text that is
+    // no JSON at all is the parser's to refuse.
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxJsonDepth) {
+                throw ShapeError("nested deeper than " + std::to_string(MaxJsonDepth) +
+                                 " levels; a job file is never that deep");
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        return true;
-    });
+    }
+    return Json::parse(text);
 }
 
 Configuration ConfigurationFromJson(const Json& json, const NameContext& names) {
@@ -513,26 +546,35 @@ Configuration ConfigurationFromJson(const Json& json, const NameContext& names) 
     return configuration;
 }
 
-Json ToJson(const OutputConfiguration& configuration) {
-    Json fields = Json::array();
-    // The first entry of every field object, so that a later entry of the same object is a reference.
-    std::unordered_map<const OutputField*, std::size_t> firstEntry;
-    for (std::size_t i = 0; i < configuration.SelectedFields.size(); ++i) {
-        const OutputFieldPtr& field = configuration.SelectedFields[i];
+namespace {
+
+// The entries of SelectedFields one at a time: a field object's first entry in full, later entries of the
+// same object as a reference to it.
+class FieldEntries {
+  public:
+    explicit FieldEntries(const OutputFieldList& fields) : fields_(fields) {}
+    Json Entry(std::size_t i) {
+        const OutputFieldPtr& field = fields_[i];
         if (!field) {
-            fields.push_back(nullptr);
-            continue;
+            return nullptr;
         }
-        const auto [first, inserted] = firstEntry.try_emplace(field.get(), i);
+        const auto [first, inserted] = firstEntry_.try_emplace(field.get(), i);
         if (!inserted) {
-            fields.push_back(Json{{"ref", first->second}});
-        } else {
-            fields.push_back(FieldToJson(*field));
+            return Json{{"ref", first->second}};
         }
+        return FieldToJson(*field);
     }
+
+  private:
+    const OutputFieldList& fields_;
+    std::unordered_map<const OutputField*, std::size_t> firstEntry_;
+};
+
+// Everything but the entries of SelectedFields, which stays an empty array in its place.
+Json OutputConfigurationHead(const OutputConfiguration& configuration) {
     return Json{{"format", "TQO"},
                 {"$comment", TqoComment},
-                {"SelectedFields", std::move(fields)},
+                {"SelectedFields", Json::array()},
                 {"EnableMaxRejects", configuration.EnableMaxRejects},
                 {"MaxRejects", configuration.MaxRejects},
                 {"OutputTableName", StringToJson(configuration.OutputTableName)},
@@ -540,6 +582,46 @@ Json ToJson(const OutputConfiguration& configuration) {
                 {"OutputType", configuration.OutputType},
                 {"RejectWarnings", configuration.RejectWarnings},
                 {"WriteToTextFiles", configuration.WriteToTextFiles}};
+}
+
+// Prints the configuration as Print prints its JSON, one entry of SelectedFields at a time, so that a list
+// of a million entries needs no document of a million objects.
+void PrintOutputConfiguration(std::ostream& out, const OutputConfiguration& configuration) {
+    const Json head = OutputConfigurationHead(configuration);
+    const OutputFieldList& fields = configuration.SelectedFields;
+    // An array that holds nothing but null entries is printed on one line, as Print does.
+    const bool allNull =
+        std::all_of(fields.begin(), fields.end(), [](const OutputFieldPtr& field) { return !field; });
+    out << '{';
+    bool firstMember = true;
+    for (auto it = head.begin(); it != head.end(); ++it) {
+        out << (firstMember ? "" : ",") << "\n  " << Json(it.key()).dump() << ": ";
+        firstMember = false;
+        if (it.key() != "SelectedFields" || fields.empty()) {
+            Print(out, *it, 1);
+            continue;
+        }
+        FieldEntries entries(fields);
+        out << '[';
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            out << (i == 0 ? "" : ",") << (allNull ? (i == 0 ? "" : " ") : "\n    ");
+            Print(out, entries.Entry(i), 2);
+        }
+        out << (allNull ? "" : "\n  ") << ']';
+    }
+    out << "\n}";
+}
+
+} // namespace
+
+Json ToJson(const OutputConfiguration& configuration) {
+    Json json = OutputConfigurationHead(configuration);
+    Json& fields = json["SelectedFields"];
+    FieldEntries entries(configuration.SelectedFields);
+    for (std::size_t i = 0; i < configuration.SelectedFields.size(); ++i) {
+        fields.push_back(entries.Entry(i));
+    }
+    return json;
 }
 
 OutputConfiguration OutputConfigurationFromJson(const Json& json, const NameContext& names) {
@@ -555,9 +637,12 @@ OutputConfiguration OutputConfigurationFromJson(const Json& json, const NameCont
         if (!fields.is_array()) {
             Fail("SelectedFields", "expected an array, got " + Describe(fields));
         }
+        const FieldsByName byName(names);
+        configuration.SelectedFields.reserve(fields.size());
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            configuration.SelectedFields.push_back(FieldFromJson(
-                fields[i], "SelectedFields[" + std::to_string(i) + "]", configuration.SelectedFields, names));
+            configuration.SelectedFields.push_back(FieldFromJson(fields[i],
+                                                                 "SelectedFields[" + std::to_string(i) + "]",
+                                                                 configuration.SelectedFields, byName));
         }
     }
     auto integer = [&](const char* name, std::int32_t& target) {
@@ -602,7 +687,12 @@ int ShowJobFile(const std::string& path, std::ostream& out, std::ostream& err) {
         if (!configuration.LoadBytes(bytes, &why)) {
             return Report(err, path + " is not a valid output configuration (.TQO) file: " + why);
         }
-        json = ToJson(configuration);
+        // The file's bytes are not needed any more.
+        ByteBuffer().swap(bytes);
+        PrintOutputConfiguration(out, configuration);
+        out << '\n';
+        out.flush();
+        return 0;
     }
     Print(out, json, 0);
     out << '\n';

@@ -6,9 +6,16 @@
 #include "odbc/FetchValue.h"
 #include "sinks/TextLines.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace qeltraq {
 
@@ -27,10 +34,6 @@ std::string Joined(const std::vector<std::string>& names) {
 }
 
 } // namespace
-
-std::string RerunErrorFilePath(const std::string& errorFile) {
-    return errorFile + ".rerun";
-}
 
 JobRerun::JobRerun(RunContext& context, const OutputConfiguration& output, Function& engine,
                    JobObserver& observer)
@@ -180,19 +183,43 @@ void JobRerun::CountCommitted() {
     pendingAccepted_ = 0;
 }
 
+bool JobRerun::RemoveErrorRow(const std::string& idText) {
+    const odbc::Parameter id[] = {{idText, false, SQL_INTEGER}};
+    try {
+        errorDelete_.Execute(id);
+        return errorDelete_.RowsAffected() > 0;
+    } catch (const odbc::DatabaseError& error) {
+        ReportDatabaseFailure("The database did not allow the removal of a record from the error table.",
+                              error.First());
+        run_.Stop(StopReason::DatabaseError);
+    }
+}
+
 void JobRerun::RerunTableRow(const Row& row, std::uint32_t recordId) {
     const std::string idText = std::to_string(recordId);
     if (engine_.Answer(run_, row)) {
-        // The output record first: a driver that cannot group the two writes leaves the row in both places
-        // rather than in none.
-        outputTable_->WriteOutput(engine_, row, recordId);
-        const odbc::Parameter id[] = {{idText, false, SQL_INTEGER}};
-        try {
-            errorDelete_.Execute(id);
-        } catch (const odbc::DatabaseError& error) {
-            ReportDatabaseFailure("The database did not allow the removal of a record from the error table.",
-                                  error.First());
-            run_.Stop(StopReason::DatabaseError);
+        if (group_->Grouping()) {
+            // The removal first, as the row's claim: a re-run of the job at the same time that has moved the
+            // row already leaves nothing to remove (and the database holds this one until that one has
+            // committed), and the row must not reach the output a second time. Both writes are committed
+            // together.
+            if (!RemoveErrorRow(idText)) {
+                ++movedElsewhere_;
+                return;
+            }
+            outputTable_->WriteOutput(engine_, row, recordId);
+        } else {
+            // Each write stays at once: the output record first, so that a crash in between leaves the row in
+            // both places rather than in none.
+            outputTable_->WriteOutput(engine_, row, recordId);
+            if (!RemoveErrorRow(idText)) {
+                run_.AddMessage("The error record " + idText + " was gone from Error Table " +
+                                output_.ErrorTableName +
+                                " when it was to be removed: another re-run of this job at the same time "
+                                "has moved it, and its output record may now be in Output Table " +
+                                output_.OutputTableName + " twice.");
+                run_.Stop(StopReason::DatabaseError);
+            }
         }
         ++pendingAccepted_;
     } else {
@@ -205,6 +232,11 @@ void JobRerun::RerunTableRow(const Row& row, std::uint32_t recordId) {
         codes.push_back({idText, false, SQL_INTEGER});
         try {
             errorUpdate_.Execute(codes);
+            if (errorUpdate_.RowsAffected() == 0) {
+                // Moved to the output by a re-run at the same time: nothing of it is left here.
+                ++movedElsewhere_;
+                return;
+            }
         } catch (const odbc::DatabaseError& error) {
             ReportDatabaseFailure("The database did not allow the update of an error record.", error.First());
             run_.Stop(StopReason::DatabaseError);
@@ -266,8 +298,23 @@ void JobRerun::RerunTablePage(std::uint32_t firstId, std::uint32_t lastId) {
     }
 }
 
+void JobRerun::IndexRecordIds() {
+    // Every row of a re-run is found by its record id: read in pages, then removed or updated. Without an
+    // index each of those finds reads the whole table, and a re-run takes a time that grows with the square
+    // of its rows. The index is kept: the next re-run needs it too.
+    try {
+        run_.Connection().Execute("CREATE INDEX IF NOT EXISTS " +
+                                  odbc::QuoteIdentifier(output_.ErrorTableName + "_BadRecordId") + " ON " +
+                                  odbc::QuoteIdentifier(output_.ErrorTableName) + " (\"BadRecordId\")");
+    } catch (const odbc::DatabaseError&) {
+        // A database that knows no such statement, or a name taken by something else: the re-run does the
+        // same, only more slowly.
+    }
+}
+
 void JobRerun::RerunTable() {
     ReadTableLayout();
+    IndexRecordIds();
     const std::vector<std::uint32_t> ids = ReadRecordIds();
     run_.AddMessage("Re-running the rejected records of Error Table " + output_.ErrorTableName +
                     ". This table has " + std::to_string(ids.size()) + " records.");
@@ -376,7 +423,94 @@ void JobRerun::ReadErrorRecords() {
     }
 }
 
+void JobRerun::LockFiles() {
+    int error = 0;
+    switch (lock_.Take(output_.ErrorTableName, error)) {
+    case TextJobLock::Taken::Yes:
+        break;
+    case TextJobLock::Taken::Busy:
+        run_.AddMessage("The files of this job are in use by another run or re-run of it (lock file " +
+                        lock_.Path() + "); try again once it has ended.");
+        run_.Stop(StopReason::Refused);
+    case TextJobLock::Taken::Failed:
+        run_.AddMessage("Could not open lock file " + lock_.Path() + ".");
+        run_.AddMessage(OctalCause(error));
+        run_.AddMessage(CauseText(error));
+        run_.Stop(StopReason::FileError);
+    }
+    MendTornRerun();
+    // A run or re-run killed in the middle of a write can leave part of a record at the end of the output
+    // file: cut away before anything is added to it. The error file is only ever replaced whole by a
+    // re-run; a run killed in the middle leaves part of a record there, which its reader refuses with its
+    // line (the run did not end, and is to be run again). It is the user's file to correct: nothing of it
+    // is cut.
+    std::uintmax_t removed = 0;
+    const std::string& path = output_.OutputTableName;
+    if (!CutToWholeRecords(path, removed, error)) {
+        run_.AddMessage("Could not write to file " + path + ".");
+        run_.AddMessage(std::string("Error:") + std::strerror(error));
+        run_.Stop(StopReason::FileError);
+    }
+    if (removed > 0) {
+        run_.AddMessage("The file " + path + " ended in an unfinished record of " + std::to_string(removed) +
+                        " bytes, left by a run that was stopped in the middle of a write; it was removed.");
+    }
+}
+
+void JobRerun::MendTornRerun() {
+    std::optional<RerunNote> note;
+    std::string problem;
+    if (!lock_.ReadNote(note, problem)) {
+        run_.AddMessage("The lock file " + lock_.Path() + " of this job's files cannot be used: " + problem +
+                        ". Check the output and error files, then remove it.");
+        run_.Stop(StopReason::Refused);
+    }
+    if (!note) {
+        return;
+    }
+    const std::string& outputPath = output_.OutputTableName;
+    const std::string& errorPath = output_.ErrorTableName;
+    struct stat error {};
+    const bool sameErrorFile = ::stat(errorPath.c_str(), &error) == 0 &&
+                               static_cast<std::uint64_t>(error.st_dev) == note->ErrorDevice &&
+                               static_cast<std::uint64_t>(error.st_ino) == note->ErrorInode;
+    if (sameErrorFile) {
+        // The re-run did not replace the error file: the records it added to the output are still there too.
+        struct stat output {};
+        if (::stat(outputPath.c_str(), &output) != 0 ||
+            static_cast<std::uintmax_t>(output.st_size) < note->OutputLength) {
+            run_.AddMessage(
+                "A re-run of this job did not end, and output file " + outputPath +
+                " is now shorter than when it began, so the records it added cannot be told apart. "
+                "Check the output and error files, then empty lock file " +
+                lock_.Path() + ".");
+            run_.Stop(StopReason::Refused);
+        }
+        const std::uintmax_t added = static_cast<std::uintmax_t>(output.st_size) - note->OutputLength;
+        if (::truncate(outputPath.c_str(), static_cast<off_t>(note->OutputLength)) != 0) {
+            const int cause = errno;
+            run_.AddMessage("Could not write to file " + outputPath + ".");
+            run_.AddMessage(std::string("Error:") + std::strerror(cause));
+            run_.Stop(StopReason::FileError);
+        }
+        if (added > 0) {
+            run_.AddMessage("A re-run of this job did not end: the " + std::to_string(added) +
+                            " bytes of records it had added to output file " + outputPath +
+                            " are still in error file " + errorPath +
+                            ", and were taken out of the output file.");
+        }
+    }
+    ::unlink(RerunErrorFilePath(errorPath).c_str());
+    int cause = 0;
+    if (!lock_.ClearNote(cause)) {
+        run_.AddMessage("Could not write to file " + lock_.Path() + ".");
+        run_.AddMessage(std::string("Error:") + std::strerror(cause));
+        run_.Stop(StopReason::FileError);
+    }
+}
+
 void JobRerun::RerunFile() {
+    LockFiles();
     ReadErrorRecords();
     const std::size_t count = records_.size() - (hasHeader_ ? 1 : 0);
     run_.AddMessage("Re-running the rejected records of Error File " + output_.ErrorTableName +
@@ -385,10 +519,26 @@ void JobRerun::RerunFile() {
     observer_.ProgressRange(outcome_.RowsCounted);
 
     const std::string& outputPath = output_.OutputTableName;
-    std::error_code ignored;
-    const std::uintmax_t size = std::filesystem::file_size(outputPath, ignored);
-    outputSizeBefore_ = size == static_cast<std::uintmax_t>(-1) ? 0 : size;
     int error = 0;
+    // Noted before the first record is added: a re-run killed from here on is mended by the next one.
+    struct stat output {};
+    struct stat errors {};
+    outputSizeBefore_ =
+        ::stat(outputPath.c_str(), &output) == 0 ? static_cast<std::uintmax_t>(output.st_size) : 0;
+    if (::stat(output_.ErrorTableName.c_str(), &errors) != 0) {
+        error = errno;
+        run_.AddMessage("Could not open error file.");
+        run_.AddMessage(OctalCause(error));
+        run_.AddMessage(CauseText(error));
+        run_.Stop(StopReason::FileError);
+    }
+    if (!lock_.WriteNote({outputSizeBefore_, static_cast<std::uint64_t>(errors.st_dev),
+                          static_cast<std::uint64_t>(errors.st_ino)},
+                         error)) {
+        run_.AddMessage("Could not write to file " + lock_.Path() + ".");
+        run_.AddMessage(std::string("Error:") + std::strerror(error));
+        run_.Stop(StopReason::FileError);
+    }
     if (!outputFile_.OpenAppending(outputPath, error)) {
         run_.AddMessage("Could not open output file.");
         run_.AddMessage(OctalCause(error));
@@ -482,6 +632,10 @@ bool JobRerun::FinishFiles() {
         return false;
     }
     filesOpen_ = false;
+    // The files are whole again. A note left behind (the lock file cannot be written) only makes the next
+    // re-run see that the error file was replaced.
+    int ignored = 0;
+    lock_.ClearNote(ignored);
     return true;
 }
 
@@ -492,11 +646,16 @@ void JobRerun::UndoFiles() {
     std::error_code failure;
     std::filesystem::resize_file(output_.OutputTableName, outputSizeBefore_, failure);
     if (failure) {
+        // The note stays: the next re-run takes them out.
         run_.AddMessage("Could not take the re-run records back out of output file " +
                         output_.OutputTableName + ": " + failure.message() +
-                        ". They are also in the error file.");
+                        ". They are also in the error file; the next re-run takes them out.");
     }
     std::filesystem::remove(RerunErrorFilePath(output_.ErrorTableName), failure);
+    if (!failure) {
+        int ignored = 0;
+        lock_.ClearNote(ignored);
+    }
     filesOpen_ = false;
     outcome_.RowsProcessed = 0;
     outcome_.RowsRejected = 0;
@@ -536,6 +695,11 @@ JobOutcome JobRerun::Run() {
         }
         if (outcome_.RowsCounted == 0) {
             run_.AddMessage("There are no rejected records to re-run.");
+        }
+        if (movedElsewhere_ > 0) {
+            run_.AddMessage(std::to_string(movedElsewhere_) +
+                            " records were re-run at the same time by another re-run of this job, and left "
+                            "to it.");
         }
         run_.AddMessage("");
         run_.AddMessage("Re-run complete!");

@@ -7,7 +7,9 @@
 // row are committed together, in groups (at most 1,000 rows or one second): a cancel commits the rows done,
 // a failure rolls back the open group. In file mode the output lines are appended and kept on the disk first,
 // then the remaining error records are written to a new file beside the old one, which replaces it in one
-// step; a failure leaves both files as they were.
+// step; a failure leaves both files as they were. A re-run killed before that step leaves its rows in both
+// files; the note it keeps in the files' lock (TextJobLock) lets the next one take them back out of the
+// output. The lock also keeps a second run or re-run of the job away from the files until this one ends.
 
 #include "batch/Function.h"
 #include "batch/JobObserver.h"
@@ -19,6 +21,7 @@
 #include "odbc/Odbc.h"
 #include "sinks/TableRecordSink.h"
 #include "sinks/TextFile.h"
+#include "sinks/TextJobLock.h"
 
 #include <cstdint>
 #include <ctime>
@@ -44,12 +47,18 @@ class JobRerun {
     std::vector<std::uint32_t> ReadRecordIds();
     void RerunTable();
     void RerunTablePage(std::uint32_t firstId, std::uint32_t lastId);
+    void IndexRecordIds();
     void RerunTableRow(const Row& row, std::uint32_t recordId);
+    // Removes the error row of the record id; false when there was none to remove.
+    bool RemoveErrorRow(const std::string& idText);
     void CountCommitted();
     // Commits the open group (keep) or rolls it back; false after reporting a commit that failed.
     bool EndTable(bool keep);
 
     // File mode.
+    // Takes the files' lock, mends what a re-run that did not end left, and cuts unfinished records away.
+    void LockFiles();
+    void MendTornRerun();
     void ReadErrorRecords();
     void RerunFile();
     bool FinishFiles();
@@ -73,12 +82,15 @@ class JobRerun {
     // Rows re-run and rows accepted since the last commit, counted only once committed.
     std::uint32_t pendingRerun_ = 0;
     std::uint32_t pendingAccepted_ = 0;
+    // Rows that another re-run of the job at the same time moved first.
+    std::uint32_t movedElsewhere_ = 0;
     odbc::PreparedStatement pageSelect_;
     odbc::PreparedStatement errorDelete_;
     odbc::PreparedStatement errorUpdate_;
     std::unique_ptr<TableRecordSink> outputTable_;
     std::unique_ptr<odbc::TransactionGroup> group_;
 
+    TextJobLock lock_;
     std::vector<ErrorFileRecord> records_;
     bool hasHeader_ = false;
     std::size_t nextRecord_ = 0;
@@ -88,8 +100,5 @@ class JobRerun {
     bool filesOpen_ = false;
     std::string line_;
 };
-
-// The file that replaces an error file at the end of a re-run, written beside it.
-std::string RerunErrorFilePath(const std::string& errorFile);
 
 } // namespace qeltraq

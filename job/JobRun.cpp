@@ -97,7 +97,22 @@ void JobRun::EndJob(StopReason reason) {
         progress_->CheckpointQuietly();
     }
     CloseFilesAndLists();
+    CountOnlyWritten();
     run_.AddMessage(Elapsed());
+}
+
+void JobRun::CountOnlyWritten() {
+    // A row is counted as processed before the engine answers it, and its codes once its records were
+    // handed over: a row that stopped the job on the way (its record refused, a full disk) has no codes and
+    // is no processed row.
+    std::uint32_t answered = 0;
+    for (const auto& [codes, rows] : outcome_.RowsByCode) {
+        answered += rows;
+    }
+    outcome_.RowsProcessed = std::min(outcome_.RowsProcessed, answered);
+    if (records_) {
+        records_->TakeBackUnwritten(outcome_);
+    }
 }
 
 void JobRun::CheckColumnSettings() {

@@ -68,6 +68,8 @@ class JobRun {
     // engine's text for a code pair first seen.
     void CountCodes(bool accepted);
     void FinishNormally();
+    // After a run that stopped: the counts keep only the rows whose records were written.
+    void CountOnlyWritten();
     void EndJob(StopReason reason);
     // The lines of a database failure that no step reported itself; the reason the job stops.
     StopReason ReportUnexpected(const odbc::DatabaseError& error);

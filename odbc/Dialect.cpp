@@ -109,6 +109,14 @@ class PostgresDialect : public Dialect {
                      "pg_catalog.to_regclass(?)",
                      QuoteIdentifier(table)) == "p";
     }
+
+    // A scan of a table larger than a quarter of the shared buffers starts where another scan of it last
+    // was (synchronized scans), also one that a cancelled run gave up mid-table; and a parallel scan hands
+    // out pages in any order. Either would give a row another record id in the next run.
+    void ReadInTableOrder(const Connection& connection) const override {
+        connection.Execute("SET synchronize_seqscans = off");
+        connection.Execute("SET max_parallel_workers_per_gather = 0");
+    }
 };
 
 class PlainDialect : public Dialect {

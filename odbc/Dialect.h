@@ -45,6 +45,10 @@ class Dialect {
     virtual std::string PageKey(const Connection& /*connection*/, const std::string& /*table*/) const {
         return {};
     }
+    // Makes the plain SELECT of a table on CONNECTION give the rows in the table's own order, the same in
+    // every read: the record ids of a run are the rows' places in that order. Throws DatabaseError when the
+    // database refuses.
+    virtual void ReadInTableOrder(const Connection& /*connection*/) const {}
 };
 
 } // namespace qeltraq::odbc

@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ class PreparedStatement {
     void ExecuteQuery(std::span<const Parameter> params) { Run(params, true); }
     // Moves to the next row of the query: true on a row, false at the end of the rows.
     bool Fetch() { return statement_.Fetch(); }
+    // The rows the last execution changed.
+    std::int64_t RowsAffected() const { return statement_.RowsAffected(); }
     void CloseCursor();
 
     explicit operator bool() const { return static_cast<bool>(statement_); }

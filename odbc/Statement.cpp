@@ -102,4 +102,10 @@ std::vector<std::string> Statement::ColumnNames() {
     return names;
 }
 
+std::int64_t Statement::RowsAffected() const {
+    SQLLEN rows = 0;
+    Check(SQLRowCount(Get(), &rows));
+    return rows;
+}
+
 } // namespace qeltraq::odbc

@@ -46,6 +46,8 @@ class Statement {
     std::optional<std::int64_t> Int64Value(SQLUSMALLINT column);
     // The names of the result's columns, in order.
     std::vector<std::string> ColumnNames();
+    // The rows the last UPDATE, INSERT or DELETE changed, as the driver counts them.
+    std::int64_t RowsAffected() const;
 
   private:
     // Throws the statement's diagnostics unless RC is a success.

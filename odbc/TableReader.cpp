@@ -8,19 +8,6 @@
 
 namespace qeltraq::odbc {
 
-namespace {
-
-// PostgreSQL lets a scan of a large table start where another scan of it has got to, so that two reads of
-// one table at once may see its rows in different orders. A run numbers the rows by the order it reads them
-// (the slices of one job each find their share by it), so every read here starts at the table's beginning.
-void ReadFromTheStart(const Connection& connection) {
-    if (Dialect::Of(connection).Kind() == DatabaseKind::Postgres) {
-        connection.Execute("SET synchronize_seqscans = off");
-    }
-}
-
-} // namespace
-
 bool TableReader::OpenOwnConnection(const Connection& connection, const std::string& table) {
     const Dialect& dialect = Dialect::Of(connection);
     if (!dialect.ReadableAlongside(connection, table)) {
@@ -64,11 +51,11 @@ void TableReader::Open(const Connection& connection, const std::string& table, s
     const bool forwardOnly = dialect.Kind() == DatabaseKind::Sqlite;
     if (alongside && (own_ != nullptr || OpenOwnConnection(connection, table))) {
         try {
-            ReadFromTheStart(*own_);
             statement_ = own_->NewStatement();
             if (!forwardOnly) {
                 statement_.RequestStaticCursor();
             }
+            dialect.ReadInTableOrder(*own_);
             statement_.ExecuteDirect("SELECT * FROM " + QuoteIdentifier(table));
             return;
         } catch (const DatabaseError&) {
@@ -77,7 +64,7 @@ void TableReader::Open(const Connection& connection, const std::string& table, s
             own_.reset();
         }
     }
-    ReadFromTheStart(connection);
+    dialect.ReadInTableOrder(connection);
     statement_ = connection.NewStatement();
     statement_.RequestStaticCursor();
     statement_.ExecuteDirect("SELECT * FROM " + QuoteIdentifier(table));

@@ -5,7 +5,9 @@
 //   - psqlODBC copies the whole result into memory unless the connection reads through a server cursor
 //     (UseDeclareFetch, which the connection turns on for this driver): then it streams. The rows of a
 //     table other than a temporary one are read on a second connection, so that the caller's connection is
-//     free for writes on a thread of their own;
+//     free for writes on a thread of their own. The reading session turns off synchronized and parallel
+//     scans, so that every read gives the rows in the table's own order from its first row: a row's
+//     record id must be the same in every run;
 //   - the SQLite3 driver copies the whole result into memory as soon as another statement runs on the
 //     connection, whatever the cursor type, and a job writes on the same connection. For this driver the
 //     rows are read in pages in the order of the table's row ids, which is the order of the plain SELECT,

@@ -5,8 +5,14 @@
 #include "sinks/TextCutBack.h"
 #include "sinks/TextLines.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace qeltraq {
 
@@ -21,6 +27,38 @@ void TextRecordSink::OpenFile(TextFile& file, const std::string& path, const cha
     }
     run_.AddMessage(opened + path);
     run_.AddMessage("");
+}
+
+void TextRecordSink::TakeLock() {
+    const std::string& errorFile = run_.Output().ErrorTableName;
+    // Errors written to a device or a pipe are nothing a re-run could take up, and a device's folder is no
+    // place for a lock file.
+    struct stat status {};
+    if (::stat(errorFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        return;
+    }
+    int error = 0;
+    switch (lock_.Take(errorFile, error)) {
+    case TextJobLock::Taken::Yes:
+        break;
+    case TextJobLock::Taken::Busy:
+        run_.AddMessage("The files of this job are in use by another run or re-run of it (lock file " +
+                        lock_.Path() + "); try again once it has ended.");
+        run_.Stop(StopReason::Refused);
+    case TextJobLock::Taken::Failed:
+        run_.AddMessage("Could not open lock file " + lock_.Path() + ".");
+        run_.AddMessage(OctalCause(error));
+        run_.AddMessage(CauseText(error));
+        run_.Stop(StopReason::FileError);
+    }
+    // A re-run that did not end left its note and its new error file: the run empties both files, so
+    // nothing of the re-run is to be mended, only forgotten.
+    if (!lock_.ClearNote(error)) {
+        run_.AddMessage("Could not write to file " + lock_.Path() + ".");
+        run_.AddMessage(std::string("Error:") + std::strerror(error));
+        run_.Stop(StopReason::FileError);
+    }
+    ::unlink(RerunErrorFilePath(errorFile).c_str());
 }
 
 void TextRecordSink::KeepInStep(TextFile& file) {
@@ -44,18 +82,20 @@ void TextRecordSink::TakeUpFile(TextFile& file, const std::string& path, const A
 
 void TextRecordSink::Prepare(const SinkPlan& plan) {
     const OutputConfiguration& output = run_.Output();
+    TakeLock();
+    errors_.Rejects = true;
     if (plan.Append != nullptr) {
         // The lines of the stopped run up to its recorded progress stay, its field names line with them.
-        TakeUpFile(outputFile_, output.OutputTableName, *plan.Append, "Could not open output file.",
+        TakeUpFile(output_.File, output.OutputTableName, *plan.Append, "Could not open output file.",
                    "Opened output file ");
-        TakeUpFile(errorFile_, output.ErrorTableName, *plan.Append, "Could not open error file.",
+        TakeUpFile(errors_.File, output.ErrorTableName, *plan.Append, "Could not open error file.",
                    "Opened error file ");
         return;
     }
-    OpenFile(outputFile_, output.OutputTableName, "Could not open output file.", "Opened output file ");
-    OpenFile(errorFile_, output.ErrorTableName, "Could not open error file.", "Opened error file ");
+    OpenFile(output_.File, output.OutputTableName, "Could not open output file.", "Opened output file ");
+    OpenFile(errors_.File, output.ErrorTableName, "Could not open error file.", "Opened error file ");
     // Emptied only once both could be opened, so that a job that cannot start destroys no old results.
-    for (TextFile* file : {&outputFile_, &errorFile_}) {
+    for (TextFile* file : {&output_.File, &errors_.File}) {
         int error = 0;
         if (!file->Truncate(error)) {
             ReportWriteFailure(*file, error);
@@ -68,8 +108,8 @@ void TextRecordSink::Prepare(const SinkPlan& plan) {
     }
     // The user may also cancel before the fetch that finds no more columns.
     run_.CheckCancel();
-    KeepInStep(outputFile_);
-    KeepInStep(errorFile_);
+    KeepInStep(output_.File);
+    KeepInStep(errors_.File);
     if (run_.CsvHeaders()) {
         WriteHeaders(columns);
     }
@@ -82,7 +122,8 @@ void TextRecordSink::WriteHeaders(const std::vector<odbc::ColumnInfo>& columns) 
         line_ += ',';
         AppendQuoted(line_, field->Name);
     }
-    WriteLine(outputFile_);
+    WriteLine(output_.File);
+    output_.Headers = 1;
     line_.clear();
     std::vector<std::string> names = {"GRC", "ReasonCode"};
     const FunctionFacts* facts = FindFunction(run_.Config().FunctionId.Value);
@@ -99,7 +140,8 @@ void TextRecordSink::WriteHeaders(const std::vector<odbc::ColumnInfo>& columns) 
         }
         AppendQuoted(line_, names[i]);
     }
-    WriteLine(errorFile_);
+    WriteLine(errors_.File);
+    errors_.Headers = 1;
 }
 
 void TextRecordSink::ReportWriteFailure(const TextFile& file, int error) {
@@ -116,18 +158,63 @@ void TextRecordSink::WriteLine(TextFile& file) {
     }
 }
 
+void TextRecordSink::WriteRecord(Records& records, const Function& function) {
+    WriteLine(records.File);
+    // Kept only once the file took the record: a row whose record it refused was never counted.
+    records.Unwritten.emplace_back(function.Field1(wa1::GRC), function.Field1(wa1::ReasonCode));
+    Settle(records);
+}
+
+void TextRecordSink::Settle(Records& records) {
+    const std::uint64_t held = records.File.RecordsWritten();
+    const std::uint64_t rows = held > records.Headers ? held - records.Headers : 0;
+    while (records.Settled < rows && !records.Unwritten.empty()) {
+        records.Unwritten.pop_front();
+        ++records.Settled;
+    }
+}
+
 void TextRecordSink::WriteOutput(const Function& function, const Row& row, std::uint32_t recordId) {
     MakeOutputLine(line_, function, run_.Output().SelectedFields, row, recordId);
-    WriteLine(outputFile_);
+    WriteRecord(output_, function);
 }
 
 void TextRecordSink::WriteError(const Function& function, const Row& row, std::uint32_t recordId) {
     MakeErrorLine(line_, function, row, recordId);
-    WriteLine(errorFile_);
+    WriteRecord(errors_, function);
+}
+
+void TextRecordSink::TakeBackUnwritten(JobOutcome& outcome) const {
+    for (const Records* records : {&output_, &errors_}) {
+        const std::uint64_t held = records->File.RecordsWritten();
+        const std::uint64_t rows = held > records->Headers ? held - records->Headers : 0;
+        const std::uint64_t settling = rows > records->Settled ? rows - records->Settled : 0;
+        // The records after those the file holds were never written: the last ones given.
+        for (std::size_t i =
+                 static_cast<std::size_t>(std::min<std::uint64_t>(settling, records->Unwritten.size()));
+             i < records->Unwritten.size(); ++i) {
+            const Codes& codes = records->Unwritten[i];
+            const auto takeOne = [&codes](auto& counts) {
+                const auto found = counts.find(codes);
+                if (found != counts.end() && found->second > 0 && --found->second == 0) {
+                    counts.erase(found);
+                }
+            };
+            takeOne(outcome.RowsByCode);
+            if (!outcome.RowsByCode.contains(codes)) {
+                outcome.ReasonTexts.erase(codes);
+            }
+            outcome.RowsProcessed -= outcome.RowsProcessed > 0 ? 1 : 0;
+            if (records->Rejects) {
+                takeOne(outcome.RejectedByCode);
+                outcome.RowsRejected -= outcome.RowsRejected > 0 ? 1 : 0;
+            }
+        }
+    }
 }
 
 bool TextRecordSink::Finish() {
-    for (TextFile* file : {&outputFile_, &errorFile_}) {
+    for (TextFile* file : {&output_.File, &errors_.File}) {
         int error = 0;
         if (!file->Close(error)) {
             Close();
@@ -140,8 +227,8 @@ bool TextRecordSink::Finish() {
 
 void TextRecordSink::Close() {
     int ignored = 0;
-    outputFile_.Close(ignored);
-    errorFile_.Close(ignored);
+    output_.File.Close(ignored);
+    errors_.File.Close(ignored);
 }
 
 } // namespace qeltraq

@@ -10,6 +10,7 @@
 
 #include "batch/JobObserver.h"
 #include "batch/JobOutcome.h"
+#include "job/Job.h"
 #include "wizard/WizardPage.h"
 
 #include <memory>

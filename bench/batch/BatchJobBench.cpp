@@ -10,6 +10,12 @@
 //   floor-64   the same with INSERTs of 64 rows: the fastest form the SQLite3 driver allows
 //   copy       PostgreSQL only: the input copied out and rows of the job's width copied in with COPY through
 //              libpq: what the server itself can take
+//   rejects    the job with every row rejected (the street read from the house number's column), tables or
+//              text files; then, half of the rejects corrected as a user would (the other half given a
+//              street that does not exist):
+//   rerun      the re-run of those rejects: half move to the output, half stay with new codes. Measured at a
+//              quarter of the rows and at all of them, so that a re-run whose time grows faster than its
+//              rows shows as falling rows per second
 //
 // Each measurement runs in a child process of its own, so that its peak memory is its own, and is the fastest
 // of three runs (--repeat), taken in turn with the other runs of its group. Peak memory is also measured for
@@ -19,6 +25,7 @@
 //   batch_job_bench --rows N --memory M          other sizes (M 0: no memory runs)
 //   batch_job_bench --pg CONN                    an existing PostgreSQL server instead of a private one
 //   batch_job_bench --no-pg                      SQLite only
+//   batch_job_bench --rerun-only                 only the rejects and their re-runs
 //   batch_job_bench --make-input FILE N          only the SQLite input of N rows, for profiling one
 //                                                measurement: batch_job_bench --child job CONN DIR
 //   batch_job_bench --workers-only               only the table of engine workers below
@@ -67,14 +74,14 @@ class SilentObserver : public JobObserver {
     std::string last;
 };
 
-Configuration JobConfiguration() {
+Configuration JobConfiguration(int streetColumn = 2) {
     Configuration config;
     config.InputTableName = {"Bench", 1};
     config.FunctionId = {"F1E", 1};
     config.F1HouseNumberKind = {1033, 1};
     config.F1HouseNumberColumn = {1, 1};
     config.F1StreetKind = {1042, 1};
-    config.F1StreetColumn = {2, 1};
+    config.F1StreetColumn = {streetColumn, 1};
     config.F1BoroughColumn = {3, 1};
     config.F1BoroughKind = {1175, 1};
     return config;
@@ -313,11 +320,11 @@ std::size_t ReadPicture(const odbc::Connection& connection, const Configuration&
 }
 
 void RunJob(const std::string& conn, const std::string& directory, bool textFiles, bool wide, bool picture,
-            std::size_t workers = 1) {
+            bool rejects = false, std::size_t workers = 1) {
     odbc::Environment environment;
     odbc::Connection connection(environment);
     Open(connection, conn);
-    Configuration config = JobConfiguration();
+    Configuration config = JobConfiguration(rejects ? 1 : 2);
     OutputConfiguration output;
     output.OutputType = wide ? output_type::WorkArea2Only : output_type::Custom;
     output.SelectedFields = wide ? WideFields(connection) : NarrowFields();
@@ -355,6 +362,64 @@ void RunJob(const std::string& conn, const std::string& directory, bool textFile
     }
 }
 
+// The re-run of the job's rejects with the right street column.
+void RerunJob(const std::string& conn, const std::string& directory, bool textFiles) {
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    Open(connection, conn);
+    Configuration config = JobConfiguration();
+    OutputConfiguration output;
+    output.OutputType = output_type::Custom;
+    output.SelectedFields = NarrowFields();
+    output.WriteToTextFiles = textFiles ? 1 : 0;
+    output.OutputTableName = textFiles ? directory + "/out.csv" : "JobOut";
+    output.ErrorTableName = textFiles ? directory + "/err.csv" : "JobErr";
+    SilentObserver observer;
+    FixedPrompter prompter;
+    qeltraq::Job job(connection, config, output, prompter);
+    CancelToken cancel;
+    const JobOutcome outcome = job.Rerun(observer, cancel);
+    if (outcome.End != JobEnd::Completed || outcome.RowsProcessed != outcome.RowsCounted ||
+        outcome.RowsRejected == 0 || outcome.RowsRejected == outcome.RowsProcessed) {
+        throw std::runtime_error("the re-run did not move half of the rows: " + observer.last);
+    }
+}
+
+// Half of the rejects corrected as a user would: the other half, odd record ids, get a street that does not
+// exist, so that the re-run moves half of them and updates the other half.
+void SpoilHalfTheRejects(const std::string& conn, const std::string& directory, bool textFiles) {
+    if (!textFiles) {
+        odbc::Environment environment;
+        odbc::Connection connection(environment);
+        Open(connection, conn);
+        connection.Execute(
+            "UPDATE \"JobErr\" SET \"StreetName\" = 'NO SUCH STREET' WHERE \"BadRecordId\" % 2 = 1");
+        return;
+    }
+    // Error records: GRC, ReasonCode, BadRecordId, then the input's columns (Id, HouseNumber, StreetName,
+    // ...).
+    const std::string path = directory + "/err.csv";
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        for (std::size_t at = 1, end; at < line.size(); at = end + 3) {
+            end = line.find("\",\"", at);
+            end = end == std::string::npos ? line.size() - 1 : end;
+            fields.push_back(line.substr(at, end - at));
+        }
+        if (fields.size() > 5 && std::stoul(fields[2]) % 2 == 1) {
+            fields[5] = "NO SUCH STREET";
+        }
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            text += (f == 0 ? "\"" : ",\"") + fields[f] + "\"";
+        }
+        text += '\n';
+    }
+    in.close();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
 long PeakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -372,7 +437,11 @@ int Child(const std::string& mode, const std::string& conn, const std::string& d
     } else if (mode.starts_with("copy")) {
         CopyFloor(conn, wide);
     } else if (mode.starts_with("workers-")) {
-        RunJob(conn, directory, false, false, false, std::stoul(mode.substr(mode.find('-') + 1)));
+        RunJob(conn, directory, false, false, false, false, std::stoul(mode.substr(mode.find('-') + 1)));
+    } else if (mode.starts_with("rejects")) {
+        RunJob(conn, directory, mode.ends_with("-text"), false, false, true);
+    } else if (mode.starts_with("rerun")) {
+        RerunJob(conn, directory, mode.ends_with("-text"));
     } else {
         RunJob(conn, directory, mode.starts_with("text"), wide, mode.find("+picture") != std::string::npos);
     }
@@ -576,6 +645,7 @@ int main(int argc, char** argv) {
         std::string pg;
         bool withPg = true;
         bool workersOnly = false;
+        bool rerunOnly = false;
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--rows" && i + 1 < argc) {
@@ -590,11 +660,13 @@ int main(int argc, char** argv) {
                 withPg = false;
             } else if (arg == "--workers-only") {
                 workersOnly = true;
+            } else if (arg == "--rerun-only") {
+                rerunOnly = true;
             } else {
                 std::fprintf(
                     stderr,
                     "usage: batch_job_bench [--rows N] [--memory N] [--repeat N] [--pg CONN | --no-pg] "
-                    "[--workers-only]\n");
+                    "[--workers-only] [--rerun-only]\n");
                 return 2;
             }
         }
@@ -629,6 +701,35 @@ int main(int argc, char** argv) {
             Open(connection, sqlite);
             std::printf("output records: %zu fields (\"Custom\"), %zu fields (\"Work Area 2 Only\", -wide)\n",
                         NarrowFields().size(), WideFields(connection).size());
+        }
+        // The re-run of a job's rejects beside the run that made them, at two sizes.
+        const auto rerunGroup = [&](const char* database, const std::string& conn, bool textFiles) {
+            const std::string suffix = textFiles ? "-text" : "";
+            for (const long long size : {rows / 4, rows}) {
+                Measure rejects;
+                Measure rerun;
+                for (int run = 0; run < repeat; ++run) {
+                    MakeInput(file, size, !textFiles && conn == pg ? pg : "");
+                    if (!textFiles && conn == pg) {
+                        ClearOutputs(pg);
+                    }
+                    KeepBest(rejects, RunChild(self, "rejects" + suffix, conn, workDir.string()));
+                    SpoilHalfTheRejects(conn, workDir.string(), textFiles);
+                    KeepBest(rerun, RunChild(self, "rerun" + suffix, conn, workDir.string()));
+                }
+                PrintLine(database, size, "rejects" + suffix, rejects, 0, 0, "");
+                PrintLine(database, size, "rerun" + suffix, rerun, 0, 0, "");
+            }
+        };
+        if (rerunOnly) {
+            rerunGroup("SQLite", sqlite, false);
+            rerunGroup("SQLite", sqlite, true);
+            if (!pg.empty()) {
+                rerunGroup("PostgreSQL", pg, false);
+            }
+            server.reset();
+            std::filesystem::remove_all(workDir);
+            return 0;
         }
         // SQLite: the whole job against the fastest the driver allows; one-row INSERTs show the old write
         // path.
@@ -671,6 +772,11 @@ int main(int argc, char** argv) {
                     PrintLine("PostgreSQL", rows, mode + width, m[mode], floor, m["copy"].Seconds, "COPY");
                 }
             }
+        }
+        rerunGroup("SQLite", sqlite, false);
+        rerunGroup("SQLite", sqlite, true);
+        if (!pg.empty()) {
+            rerunGroup("PostgreSQL", pg, false);
         }
         if (memoryRows > 0) {
             std::printf("\npeak memory of the 12-field job:\n");

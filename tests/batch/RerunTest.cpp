@@ -161,6 +161,32 @@ TEST_P(RerunTest, RowsThatNowPassMoveWithTheirIdsAndTheOthersGetTheirNewCodes) {
     CountsLine("0 rows re-run, 0 now accepted, 0 still rejected.");
 }
 
+// Each row of a re-run is read, removed or updated by its record id: without an index every one of those
+// reads the whole error table, and the re-run's time grows with the square of its rows. The plan of the
+// removal must find the row through an index.
+TEST_P(RerunTest, ARerunFindsItsRowsThroughAnIndexOfTheirRecordIds) {
+    RunWithRejects(3);
+    SetAnswers({{"12", "A"}});
+    ASSERT_EQ(job.Rerun().End, JobEnd::Completed) << ::testing::PrintToString(job.monitor.Messages);
+
+    const std::string table = odbc::QuoteIdentifier(err);
+    std::string plan;
+    if (GetParam() == Database::Sqlite) {
+        for (const Row& row :
+             job.Query("EXPLAIN QUERY PLAN DELETE FROM " + table + " WHERE \"BadRecordId\" = 2")) {
+            plan += row.back().value_or("") + "\n";
+        }
+    } else {
+        // Too few rows for the planner to prefer the index on its own.
+        job.Execute("SET enable_seqscan = off");
+        for (const Row& row : job.Query("EXPLAIN DELETE FROM " + table + " WHERE \"BadRecordId\" = 2")) {
+            plan += row.at(0).value_or("") + "\n";
+        }
+        job.Execute("SET enable_seqscan = on");
+    }
+    EXPECT_THAT(plan, ::testing::ContainsRegex("INDEX|Index")) << plan;
+}
+
 TEST_P(RerunTest, TheTwoCodeFunctionPassesOnEitherCodeAndKeepsBothNewCodes) {
     job.config.FunctionId = {"F1B", 1};
     job.Execute("INSERT INTO " + odbc::QuoteIdentifier(input) + " VALUES ('a', 1)");
