@@ -77,6 +77,9 @@ std::string GdalMessage() {
         return {};
     }
     std::string message = WithoutCheckedPrefix(odbc::MaskSecrets(text));
+    // One line: the PostgreSQL driver passes on the server's message with its line ends.
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    message.erase(message.find_last_not_of(' ') + 1);
     if (WaitedForALock()) {
         message += " (another session holds the table; the export waited " + std::to_string(LockWaitSeconds) +
                    " seconds)";
@@ -209,6 +212,11 @@ std::optional<std::uint64_t> NearlyFull(const std::string& path) {
     return free < 1024 * 1024 ? std::optional<std::uint64_t>(free) : std::nullopt;
 }
 
+// Inside the transaction that replaces a PostgreSQL table: takes the table (when it exists) for this
+// session alone, waiting at most the lock timeout, so that a table another session holds is reported as
+// such (the driver's own DROP hides the reason). False with ERROR.
+bool TakeTableToReplace(GDALDataset& dataset, const std::string& name, std::string& error);
+
 // The first value of the first row of a query through GDAL; empty when it answers nothing.
 std::string GdalQueryValue(GDALDataset& dataset, const std::string& sql) {
     OGRLayer* answer = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
@@ -248,6 +256,29 @@ class Transaction {
     GDALDataset& dataset_;
     bool active_ = false;
 };
+
+bool TakeTableToReplace(GDALDataset& dataset, const std::string& name, std::string& error) {
+    std::string identifier = "\"";
+    for (const char c : name) {
+        identifier += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    identifier += "\"";
+    std::string literal = "'";
+    for (const char c : identifier) {
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    }
+    literal += "'";
+    if (GdalQueryValue(dataset, "SELECT to_regclass(" + literal + ")::text").empty()) {
+        return true;
+    }
+    CPLErrorReset();
+    GdalQueryValue(dataset, "LOCK TABLE " + identifier + " IN ACCESS EXCLUSIVE MODE");
+    if (CPLGetLastErrorType() == CE_Failure) {
+        error = "cannot replace the table " + name + GdalMessage();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -532,8 +563,13 @@ ExportResult ExportResults(const ExportRequest& request) {
         if (target.Postgres) {
             transaction.emplace(*points);
         }
-        OGRLayer* layer = CreateLayer(*points, target.Format, layerName, srs.get(), wkbPoint, request.Replace,
-                                      pointColumns, pointTypes.Kinds(), error);
+        OGRLayer* layer = nullptr;
+        if (target.Postgres && request.Replace && !TakeTableToReplace(*points, layerName, error)) {
+            ok = false;
+        } else {
+            layer = CreateLayer(*points, target.Format, layerName, srs.get(), wkbPoint, request.Replace,
+                                pointColumns, pointTypes.Kinds(), error);
+        }
         if (layer == nullptr) {
             ok = false;
         } else if (!transaction) {
@@ -625,8 +661,12 @@ ExportResult ExportResults(const ExportRequest& request) {
         if (target.Postgres) {
             transaction.emplace(*rejectsDataset);
         }
-        OGRLayer* layer = CreateLayer(*rejectsDataset, format, rejectsLayerName, nullptr, wkbNone,
-                                      request.Replace, rejectColumns, rejectTypes.Kinds(), error);
+        OGRLayer* layer = nullptr;
+        if (!target.Postgres || !request.Replace ||
+            TakeTableToReplace(*rejectsDataset, rejectsLayerName, error)) {
+            layer = CreateLayer(*rejectsDataset, format, rejectsLayerName, nullptr, wkbNone, request.Replace,
+                                rejectColumns, rejectTypes.Kinds(), error);
+        }
         ok = layer != nullptr;
         if (ok && !transaction) {
             transaction.emplace(*rejectsDataset);

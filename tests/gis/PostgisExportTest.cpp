@@ -171,8 +171,11 @@ TEST(PostgisExport, AJobsOwnTablesAreRefusedAndALockIsWaitedForABoundedTime) {
     server.Execute("CREATE TABLE \"" + held + "\" (x INTEGER)");
     server.Execute("INSERT INTO \"" + held + "\" VALUES (7)");
     const std::string libpq = GdalConnection(*pg).substr(3);
-    RunProgram("psql " + Quote(libpq) + " -c 'BEGIN; LOCK TABLE \"" + held +
-               "\" IN ACCESS SHARE MODE; SELECT pg_sleep(20); COMMIT;' >/dev/null 2>&1 &");
+    const ProgramResult started =
+        RunProgram("(psql " + Quote(libpq) + " -c 'BEGIN; LOCK TABLE \"" + held +
+                   "\" IN ACCESS SHARE MODE; SELECT pg_sleep(20); COMMIT;' </dev/null "
+                   ">/dev/null 2>&1 &) ; echo started");
+    ASSERT_EQ(started.Status, 0) << started.Err;
     // The lock is taken when the server shows it.
     for (int i = 0; i < 100; ++i) {
         if (*QueryRows(server, "SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
