@@ -11,6 +11,7 @@
 #include "batch/SettingFacts.h"
 
 #include <cstddef>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -239,14 +240,19 @@ inline constexpr FunctionFacts FunctionTable[] = {
 };
 // clang-format on
 
+// The position of an identifier in the table, compared exactly; the table's size for an unknown one.
+constexpr std::size_t FunctionIndex(std::string_view functionId) {
+    std::size_t index = 0;
+    while (index < std::size(FunctionTable) && FunctionTable[index].FunctionId != functionId) {
+        ++index;
+    }
+    return index;
+}
+
 // The entry of an identifier, compared exactly; null for an unknown identifier.
 constexpr const FunctionFacts* FindFunction(std::string_view functionId) {
-    for (const FunctionFacts& facts : FunctionTable) {
-        if (facts.FunctionId == functionId) {
-            return &facts;
-        }
-    }
-    return nullptr;
+    const std::size_t index = FunctionIndex(functionId);
+    return index < std::size(FunctionTable) ? &FunctionTable[index] : nullptr;
 }
 
 // The entry of a two-character Work Area 1 function code; null for an unknown code.
@@ -260,12 +266,14 @@ constexpr const FunctionFacts* FindFunctionByCode(std::string_view functionCode)
 }
 
 // For the engines' constants: an identifier the table does not know stops the build.
+// It compares positions, not pointers: under -fsanitize=undefined GCC 12 checks every pointer against null
+// at run time and will not take such a comparison as a constant expression.
 consteval const FunctionFacts& FactsOf(std::string_view functionId) {
-    const FunctionFacts* facts = FindFunction(functionId);
-    if (facts == nullptr) {
+    const std::size_t index = FunctionIndex(functionId);
+    if (index == std::size(FunctionTable)) {
         throw "no such function identifier";
     }
-    return *facts;
+    return FunctionTable[index];
 }
 
 // The entry an engine of one kind answers for an identifier: the identifier's own when that engine serves

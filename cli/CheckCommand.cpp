@@ -3,6 +3,7 @@
 #include "batch/SettingFacts.h"
 #include "cli/Connect.h"
 #include "cli/JobLoading.h"
+#include "cli/Summary.h"
 #include "job/Job.h"
 
 #include <ostream>
@@ -13,19 +14,13 @@ namespace {
 
 constexpr const char* Program = "qeltraq-batch: ";
 
-// "house number <- column 1 HouseNumber" for every column the engine reads.
+// "house number <- column 1 HouseNumber" for every column the engine reads, with the setting's name.
 void PrintMapping(const Function& engine, const std::vector<odbc::ColumnInfo>& columns, std::ostream& out) {
     out << "Columns the job reads (counted from 0):\n";
-    for (const ColumnSetting& setting : engine.ColumnSettings()) {
-        const SettingFacts* facts = FindSetting(setting.Name);
-        const std::string meaning = facts != nullptr ? std::string(facts->Meaning) : setting.Name;
-        out << "  " << meaning << " <- column " << setting.Value;
-        if (setting.Value >= 0 && static_cast<std::size_t>(setting.Value) < columns.size()) {
-            out << " " << columns[static_cast<std::size_t>(setting.Value)].Name;
-        } else {
-            out << " (no such column)";
-        }
-        out << "   [" << setting.Name << "]\n";
+    const std::vector<std::string> mapping = ColumnMapping(engine, columns);
+    const std::vector<ColumnSetting> settings = engine.ColumnSettings();
+    for (std::size_t i = 0; i < mapping.size(); ++i) {
+        out << "  " << mapping[i] << "   [" << settings[i].Name << "]\n";
     }
 }
 

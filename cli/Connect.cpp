@@ -18,11 +18,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool IsSecretKey(const std::string& key) {
-    const std::string lower = Lower(key);
-    return lower == "pwd" || lower == "password";
-}
-
 // The database file a connection string names for the SQLite3 driver; empty for any other.
 std::string SqliteFileOf(const std::string& connectionString) {
     std::string driver;
@@ -53,44 +48,6 @@ std::string SqliteFileOf(const std::string& connectionString) {
 }
 
 } // namespace
-
-std::string MaskSecrets(const std::string& connectionString) {
-    std::string masked;
-    std::size_t at = 0;
-    while (at < connectionString.size()) {
-        const std::size_t equals = connectionString.find('=', at);
-        if (equals == std::string::npos) {
-            masked += connectionString.substr(at);
-            break;
-        }
-        const std::string key = connectionString.substr(at, equals - at);
-        // A value in braces may hold semicolons; "}}" inside stands for one brace.
-        std::size_t end = equals + 1;
-        if (end < connectionString.size() && connectionString[end] == '{') {
-            for (++end; end < connectionString.size(); ++end) {
-                if (connectionString[end] == '}') {
-                    if (end + 1 < connectionString.size() && connectionString[end + 1] == '}') {
-                        ++end;
-                        continue;
-                    }
-                    ++end;
-                    break;
-                }
-            }
-        }
-        end = connectionString.find(';', end);
-        if (end == std::string::npos) {
-            end = connectionString.size();
-        }
-        masked +=
-            key + "=" + (IsSecretKey(key) ? "***" : connectionString.substr(equals + 1, end - equals - 1));
-        if (end < connectionString.size()) {
-            masked += ';';
-        }
-        at = end + 1;
-    }
-    return masked;
-}
 
 bool ConnectionStringFrom(const std::string& option, const std::string& file, std::string& connectionString,
                           std::ostream& err) {
@@ -131,7 +88,9 @@ bool OpenConnection(odbc::Connection& connection, const std::string& connectionS
         return true;
     } catch (const odbc::DatabaseError& error) {
         err << "qeltraq-batch: cannot connect to " << MaskSecrets(connectionString) << ": "
-            << odbc::StateLine(error.First(), false) << " " << odbc::ErrorLine(error.First(), false) << "\n";
+            << MaskSecrets(odbc::StateLine(error.First(), false) + " " +
+                           odbc::ErrorLine(error.First(), false))
+            << "\n";
         return false;
     }
 }

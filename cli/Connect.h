@@ -2,6 +2,7 @@
 // Where qeltraq-batch gets its connection string, and how it opens it without ever showing a password.
 
 #include "odbc/Odbc.h"
+#include "odbc/Secrets.h"
 
 #include <iosfwd>
 #include <string>
@@ -12,8 +13,8 @@ namespace qeltraq::cli {
 // list.
 inline constexpr const char* ConnectVariable = "QELTRAQ_CONNECT";
 
-// The connection string with the values of PWD= and Password= (any case) replaced by "***".
-std::string MaskSecrets(const std::string& connectionString);
+// Every password in a text the program shows, replaced by "***" (odbc/Secrets.h).
+using odbc::MaskSecrets;
 
 // --connect when given, else the first line of --connect-file, else QELTRAQ_CONNECT. False with one line on
 // `err` when none gives one or the file cannot be read.

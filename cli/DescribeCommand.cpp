@@ -3,6 +3,8 @@
 #include "batch/FunctionFacts.h"
 #include "batch/KindCodes.h"
 #include "batch/SettingFacts.h"
+#include "cli/JobFileJson.h"
+#include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
 #include "job/Job.h"
 
@@ -37,10 +39,63 @@ std::string KnownIds() {
     return text;
 }
 
+// An output field as "SelectedFields" holds it: by name alone, or as the whole object show prints.
+Json FieldJson(const OutputField& field) {
+    return {{"Name", field.Name},
+            {"WorkArea", field.WorkArea},
+            {"Offset", field.Offset},
+            {"Length", field.Length}};
+}
+
+// The shape each setting has in a job's JSON (that of show), from a fresh configuration.
+const Json& SettingShapes() {
+    static const Json shapes = jobjson::ToJson(Configuration{})["settings"];
+    return shapes;
+}
+
+// How a setting is written in a job's JSON for `make`, `run` and `check`: a column by its name, a choice by
+// its kind name, other values as they are; with the forms show prints beside it.
+Json JsonForm(const SettingFacts& setting) {
+    const std::string name(setting.Name);
+    const Json& shape = SettingShapes().contains(name) ? SettingShapes()[name] : Json();
+    if (!shape.is_object()) {
+        return shape.is_string() ? Json("TEXT") : Json(nullptr); // a plain text without a flag
+    }
+    if (!shape.contains("value")) {
+        return {{"isSet", 1}}; // a flag without a value of its own
+    }
+    switch (setting.Kind) {
+    case SettingKind::Column:
+        return {{"column", "COLUMN NAME"}};
+    case SettingKind::Radio:
+        for (const KindCode& code : KindCodes) {
+            if (code.BelongsTo(setting.Name) && code.Code == setting.Default) {
+                return {{"value", code.Name}, {"isSet", 1}};
+            }
+        }
+        for (const KindCode& code : KindCodes) {
+            if (code.BelongsTo(setting.Name)) {
+                return {{"value", code.Name}, {"isSet", 1}};
+            }
+        }
+        return {{"value", setting.Default}, {"isSet", 1}};
+    case SettingKind::Text:
+        return {{"value", setting.DefaultText}, {"isSet", 1}};
+    default:
+        return {{"value", setting.Default}, {"isSet", 1}};
+    }
+}
+
 Json Describe(const FunctionFacts& facts) {
     Json settings = Json::array();
     ForEachSettingRead(facts, [&](const SettingFacts& setting) {
-        Json entry = {{"name", setting.Name}, {"kind", KindName(setting.Kind)}, {"meaning", setting.Meaning}};
+        Json entry = {{"name", setting.Name},
+                      {"kind", KindName(setting.Kind)},
+                      {"meaning", setting.Meaning},
+                      {"json", JsonForm(setting)}};
+        if (setting.Kind == SettingKind::Column) {
+            entry["jsonByPosition"] = {{"value", setting.Default}, {"isSet", 1}};
+        }
         if (setting.Kind == SettingKind::Radio) {
             Json codes = Json::array();
             for (const KindCode& code : KindCodes) {
@@ -71,7 +126,8 @@ Json Describe(const FunctionFacts& facts) {
             fields.push_back({{"name", field->Name},
                               {"workArea", field->WorkArea},
                               {"offset", field->Offset},
-                              {"length", field->Length}});
+                              {"length", field->Length},
+                              {"json", FieldJson(*field)}});
         }
         Json entry = {{"outputType", type}, {"caption", OutputTypeCaption(type)}, {"fields", fields}};
         if (type == output_type::Custom) {
@@ -85,9 +141,19 @@ Json Describe(const FunctionFacts& facts) {
                 {"namedBy", facts.List.NameSetting},
                 {"holds", facts.List.Meaning}};
     }
+    const std::string id(facts.FunctionId);
+    Json job = {{"format", "TQI"},
+                {"settings",
+                 {{"InputTableName", {{"value", "TABLE"}, {"isSet", 1}}},
+                  {"FunctionId", {{"value", id}, {"isSet", 1}}}}}};
+    ForEachSettingRead(facts, [&](const SettingFacts& setting) {
+        job["settings"][std::string(setting.Name)] = JsonForm(setting);
+    });
     return {{"function", facts.FunctionId},
             {"code", facts.FunctionCode},
             {"description", facts.Description},
+            {"jobJson", job},
+            {"example", "examples/" + id + ".json and examples/" + id + "-output.json"},
             {"list", list},
             {"settings", settings},
             {"outputs", outputs}};
@@ -104,6 +170,11 @@ void PrintText(const Json& json, std::ostream& out) {
     for (const Json& setting : json["settings"]) {
         out << "  " << setting["name"].get<std::string>() << " (" << setting["kind"].get<std::string>()
             << "): " << setting["meaning"].get<std::string>() << "\n";
+        out << "      in JSON: \"" << setting["name"].get<std::string>() << "\": " << setting["json"].dump();
+        if (setting.contains("jsonByPosition")) {
+            out << "  or by position " << setting["jsonByPosition"].dump();
+        }
+        out << "\n";
         if (setting["values"].is_array()) {
             for (const Json& code : setting["values"]) {
                 out << "      " << code["name"].get<std::string>() << " = " << code["code"].get<int>() << "  "
@@ -114,6 +185,14 @@ void PrintText(const Json& json, std::ostream& out) {
         }
         out << "      default: " << setting["default"].dump() << "\n";
     }
+    out << "\nThe job in JSON (for make, run and check; a ready job: " << json["example"].get<std::string>()
+        << "):\n"
+        << json["jobJson"].dump() << "\n";
+    out << "\nAn output field in \"SelectedFields\" of the output JSON is its name, \"WA1_GRC\", or the "
+           "object "
+           "show prints, {\"Name\": \"WA1_GRC\", \"WorkArea\": 1, \"Offset\": 716, \"Length\": 2}; "
+           "\"OutputType\" is "
+           "the number of one of the types below (4, \"Custom\", takes the fields listed).\n";
     for (const Json& output : json["outputs"]) {
         out << "\nOutput type " << output["outputType"].get<int>() << " \""
             << output["caption"].get<std::string>() << "\": " << output["fields"].size() << " fields";

@@ -26,7 +26,9 @@ bool Connect(odbc::Connection& connection, const std::string& conn, std::ostream
         connection.Open(conn);
     } catch (const odbc::DatabaseError& error) {
         err << Program << "cannot connect to " << MaskSecrets(conn) << ": "
-            << odbc::StateLine(error.First(), false) << " " << odbc::ErrorLine(error.First(), false) << "\n";
+            << MaskSecrets(odbc::StateLine(error.First(), false) + " " +
+                           odbc::ErrorLine(error.First(), false))
+            << "\n";
         return false;
     }
     return true;
@@ -226,9 +228,11 @@ int ExportCommand(const ExportOptions& given, std::ostream& out, std::ostream& e
     request.Destination = options.To;
     request.Layer = options.Layer;
     request.Replace = options.Replace;
+    request.JobTables = {config.InputTableName.Value, output.OutputTableName, output.ErrorTableName};
+    request.JobTables.insert(request.JobTables.end(), check.ListNames.begin(), check.ListNames.end());
     const gis::ExportResult result = gis::ExportResults(request);
     if (result.Status != 0) {
-        err << Program << result.Message << "\n";
+        err << Program << MaskSecrets(result.Message) << "\n";
         return result.Status;
     }
     out << "Points from " << result.CoordinateFields

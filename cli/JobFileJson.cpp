@@ -223,10 +223,9 @@ std::int32_t ColumnByName(const Json& json, const char* setting, const std::stri
     }
     const std::string name = StringFromJson(json, where);
     if (names.Columns == nullptr) {
-        Fail(where,
-             "the column \"" + name +
-                 "\" is named; a .TQI holds column positions, and names are resolved against the input "
-                 "table when the job runs: give this JSON to run or check as --tqi");
+        throw UnresolvedName(where + ": the column \"" + name +
+                             "\" is named, and a .TQI holds column positions: names are resolved against the "
+                             "input table");
     }
     const auto found = std::find(names.Columns->begin(), names.Columns->end(), name);
     if (found == names.Columns->end()) {
@@ -279,10 +278,9 @@ class FieldsByName {
             return std::make_shared<OutputField>(*found->second);
         }
         if (!jobKnown_) {
-            Fail(where, "\"" + name +
-                            "\" is not a Work Area 1 field; other fields are named against the job's "
-                            "function and table, which are known when the job runs: give this JSON to run or "
-                            "check as --tqo");
+            throw UnresolvedName(where + ": \"" + name +
+                                 "\" is not a Work Area 1 field; other fields are named against the job's "
+                                 "function and table");
         }
         Fail(where, "the job offers no output field \"" + name + "\" (see qeltraq-batch describe)");
     }
@@ -700,7 +698,8 @@ int ShowJobFile(const std::string& path, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::ostream& err) {
+int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::ostream& err,
+                const NameSource& names) {
     const JobFileKind kind = KindFromPath(outPath);
     if (kind == JobFileKind::Unknown) {
         return Report(err, outPath + ": unknown kind of job file (the name must end in .TQI or .TQO)");
@@ -718,10 +717,26 @@ int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::os
     } catch (const ShapeError& e) {
         return Report(err, jsonPath + ": invalid JSON: " + e.what());
     }
+    // Names are looked up only when the JSON holds some, so that a job of positions needs no database.
+    ResolvedNames resolved;
+    try {
+        if (kind == JobFileKind::Input) {
+            ConfigurationFromJson(json);
+        } else {
+            OutputConfigurationFromJson(json);
+        }
+    } catch (const UnresolvedName& e) {
+        std::string why = "give make the job's database with --connect, --connect-file or QELTRAQ_CONNECT";
+        if (!names || !names(json, kind, resolved, why)) {
+            return Report(err, jsonPath + ": " + e.what() + "; " + why);
+        }
+    } catch (const ShapeError&) {
+        // said below, where the job is made
+    }
     ByteBuffer bytes;
     try {
         if (kind == JobFileKind::Input) {
-            const Configuration configuration = ConfigurationFromJson(json);
+            const Configuration configuration = ConfigurationFromJson(json, resolved.Context());
             // A job that no run could take is refused here, where it is written, not when it runs. A kind
             // code the function does not name is no such job (it runs as any other code): it is written,
             // with a note. Kind names are ours, and an unknown one was refused while reading.
@@ -734,7 +749,7 @@ int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::os
             }
             bytes = configuration.SaveBytes();
         } else {
-            bytes = OutputConfigurationFromJson(json).SaveBytes();
+            bytes = OutputConfigurationFromJson(json, resolved.Context()).SaveBytes();
         }
     } catch (const ShapeError& e) {
         return Report(err, jsonPath + ": not a valid " + (kind == JobFileKind::Input ? "TQI" : "TQO") +

@@ -51,6 +51,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,12 @@ using Json = nlohmann::ordered_json;
 class ShapeError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A column or field named where the names it would be resolved against are not known.
+class UnresolvedName : public ShapeError {
+  public:
+    using ShapeError::ShapeError;
 };
 
 enum class JobFileKind { Unknown, Input, Output };
@@ -98,9 +105,26 @@ OutputConfiguration OutputConfigurationFromJson(const Json& json, const NameCont
 // when the kind is unknown or the file cannot be read or is corrupt.
 int ShowJobFile(const std::string& path, std::ostream& out, std::ostream& err);
 
+// The names a job's JSON resolves against, owned (NameContext points into it).
+struct ResolvedNames {
+    std::vector<std::string> Columns;
+    OutputFieldList Fields;
+    bool HasColumns = false;
+    bool HasFields = false;
+
+    NameContext Context() const { return {HasColumns ? &Columns : nullptr, HasFields ? &Fields : nullptr}; }
+};
+
+// Where make finds the names of a JSON job that names columns or fields: asked only when it does. False
+// with WHY (the way to give what is missing, or why it cannot be read).
+using NameSource =
+    std::function<bool(const Json& json, JobFileKind kind, ResolvedNames& names, std::string& why)>;
+
 // `qeltraq-batch make FILE.json OUT`: writes OUT (kind from its extension) from the JSON ("-" reads standard
-// input). 0 on success; 2 with one line on `err` when the JSON is invalid or of the wrong shape, the kind is
-// unknown, or OUT cannot be written. Nothing is written unless the JSON is valid.
-int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::ostream& err);
+// input); names are resolved through NAMES, and written as the positions they resolve to. 0 on success; 2
+// with one line on `err` when the JSON is invalid or of the wrong shape, the kind is unknown, a name cannot
+// be resolved, or OUT cannot be written. Nothing is written unless the JSON is valid.
+int MakeJobFile(const std::string& jsonPath, const std::string& outPath, std::ostream& err,
+                const NameSource& names = {});
 
 } // namespace qeltraq::jobjson

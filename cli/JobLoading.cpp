@@ -46,8 +46,8 @@ bool NeedsConnectionToLoad(const std::string& tqi, const std::string& tqo) {
     return IsJson(tqi) || IsJson(tqo);
 }
 
-bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Connection* connection,
-                  Configuration& config, OutputConfiguration& output, std::ostream& err) {
+bool LoadInputConfiguration(const std::string& tqi, const odbc::Connection* connection, Configuration& config,
+                            std::ostream& err) {
     std::vector<std::string> columns;
     jobjson::NameContext names;
     if (IsJson(tqi)) {
@@ -77,21 +77,33 @@ bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Co
         err << Program << "Could not load configuration file " << tqi << ".\n";
         return false;
     }
+    return true;
+}
 
+OutputFieldList OfferedFields(const odbc::Connection& connection, const Configuration& config) {
+    // The job is made only to ask; it keeps no output configuration and prompts for nothing.
+    OutputConfiguration unused;
+    FixedPrompter noPrompts;
+    const Job job(connection, config, unused, noPrompts);
+    return job.Engine() != nullptr ? job.AvailableFields(output_type::Custom) : OutputFieldList{};
+}
+
+bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Connection* connection,
+                  Configuration& config, OutputConfiguration& output, std::ostream& err) {
+    if (!LoadInputConfiguration(tqi, connection, config, err)) {
+        return false;
+    }
+    jobjson::NameContext names;
     if (IsJson(tqo)) {
         jobjson::Json json;
         if (!ReadJson(tqo, json, err)) {
             return false;
         }
         // Names resolve against the fields a "Custom" output of this job offers.
-        // The job is made only to ask; it keeps no output configuration and prompts for nothing.
         OutputFieldList fields;
         if (connection != nullptr) {
-            OutputConfiguration unused;
-            FixedPrompter noPrompts;
-            const Job job(*connection, config, unused, noPrompts);
-            if (job.Engine() != nullptr) {
-                fields = job.AvailableFields(output_type::Custom);
+            fields = OfferedFields(*connection, config);
+            if (!fields.empty()) {
                 names.Fields = &fields;
             }
         }

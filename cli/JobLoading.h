@@ -17,6 +17,15 @@ namespace qeltraq::cli {
 // True when either file is JSON, and so needs the connection before it can be read.
 bool NeedsConnectionToLoad(const std::string& tqi, const std::string& tqo);
 
+// Loads the input configuration (.TQI, or JSON whose column names are resolved against the input table
+// through `connection`, which may be null for a binary file). False with one line on `err`.
+bool LoadInputConfiguration(const std::string& tqi, const odbc::Connection* connection, Configuration& config,
+                            std::ostream& err);
+
+// The fields a "Custom" output of the job offers (input columns, Work Area 1, the engine's Work Area 2);
+// empty for an unknown function.
+OutputFieldList OfferedFields(const odbc::Connection& connection, const Configuration& config);
+
 // Loads both files; `connection` may be null for binary files. False with one line on `err`.
 bool LoadJobFiles(const std::string& tqi, const std::string& tqo, const odbc::Connection* connection,
                   Configuration& config, OutputConfiguration& output, std::ostream& err);

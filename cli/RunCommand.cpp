@@ -76,6 +76,9 @@ int RunCommand(const RunOptions& options, std::ostream& out, std::ostream& err, 
         err << Program << outcome.WorkerNote << "\n";
     }
     PrintSummary(outcome, out);
+    if (job.Engine() != nullptr) {
+        out << MappingQuestion(outcome, ColumnMapping(*job.Engine(), check.InputColumns));
+    }
     if (!options.Summary.empty()) {
         std::ofstream file(options.Summary, std::ios::binary | std::ios::trunc);
         file << SummaryJson(outcome).dump(2) << '\n';

@@ -1,5 +1,8 @@
 #include "cli/Summary.h"
 
+#include "batch/FunctionFacts.h"
+#include "batch/SettingFacts.h"
+
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -67,6 +70,52 @@ void PrintSummary(const JobOutcome& outcome, std::ostream& out) {
             << "; rows read: " << outcome.RowsProcessed
             << ". The shares and the match rate are of the rows read.\n";
     }
+}
+
+std::vector<std::string> ColumnMapping(const Function& engine, const std::vector<odbc::ColumnInfo>& columns) {
+    std::vector<std::string> mapping;
+    for (const ColumnSetting& setting : engine.ColumnSettings()) {
+        const SettingFacts* facts = FindSetting(setting.Name);
+        std::string line = (facts != nullptr ? std::string(facts->Meaning) : setting.Name) + " <- column " +
+                           std::to_string(setting.Value);
+        if (setting.Value >= 0 && static_cast<std::size_t>(setting.Value) < columns.size()) {
+            line += " " + columns[static_cast<std::size_t>(setting.Value)].Name;
+        } else {
+            line += " (no such column)";
+        }
+        mapping.push_back(std::move(line));
+    }
+    return mapping;
+}
+
+std::string MappingQuestion(const JobOutcome& outcome, const std::vector<std::string>& mapping) {
+    const std::uint64_t processed = outcome.RowsProcessed;
+    if (processed < 100 || std::uint64_t{outcome.RowsRejected} * 10 <= processed * 9 || mapping.empty()) {
+        return {};
+    }
+    // The most common code among the rows that did not pass.
+    const std::pair<std::string, std::string>* common = nullptr;
+    std::uint32_t most = 0;
+    for (const auto& [codes, rows] : outcome.RowsByCode) {
+        if (!IsPassingCode(codes.first) && rows > most) {
+            common = &codes;
+            most = rows;
+        }
+    }
+    std::string line =
+        Percent(Share(outcome.RowsRejected, outcome.RowsProcessed)) + " of the rows were rejected";
+    if (common != nullptr) {
+        const auto text = outcome.ReasonTexts.find(*common);
+        line += ", most with return code " + Shown(common->first) + " reason code " + Shown(common->second);
+        if (text != outcome.ReasonTexts.end() && !text->second.empty()) {
+            line += " (" + text->second + ")";
+        }
+    }
+    line += ". Are the columns mapped right?";
+    for (std::size_t i = 0; i < mapping.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + mapping[i];
+    }
+    return line + "\n";
 }
 
 nlohmann::ordered_json SummaryJson(const JobOutcome& outcome) {

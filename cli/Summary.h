@@ -1,11 +1,15 @@
 #pragma once
 // The figures a run ends with, for people (a table below the job's messages) and for scripts (JSON).
 
+#include "batch/Function.h"
 #include "batch/JobOutcome.h"
+#include "odbc/Catalog.h"
 
 #include <nlohmann/json.hpp>
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace qeltraq::cli {
 
@@ -16,5 +20,14 @@ namespace qeltraq::cli {
 void PrintSummary(const JobOutcome& outcome, std::ostream& out);
 
 nlohmann::ordered_json SummaryJson(const JobOutcome& outcome);
+
+// "house number <- column 1 HouseNumber" for every column setting the engine reads, in its order; a
+// position outside the table is "(no such column)".
+std::vector<std::string> ColumnMapping(const Function& engine, const std::vector<odbc::ColumnInfo>& columns);
+
+// After the summary of a job whose columns may be mapped wrongly (more than 90 % of at least 100 rows
+// rejected): one line with the most common rejecting code's text and MAPPING, ending in a newline; empty
+// for every other outcome. The exit status stays the job's.
+std::string MappingQuestion(const JobOutcome& outcome, const std::vector<std::string>& mapping);
 
 } // namespace qeltraq::cli

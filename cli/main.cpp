@@ -10,6 +10,7 @@
 #include "cli/DescribeCommand.h"
 #include "cli/GisCommands.h"
 #include "cli/JobFileJson.h"
+#include "cli/MakeCommand.h"
 #include "cli/RerunCommand.h"
 #include "cli/RunCommand.h"
 #include "cli/SliceCommands.h"
@@ -80,13 +81,19 @@ int main(int argc, char** argv) {
     CLI::App* show = app.add_subcommand("show", "Print a job file (.TQI or .TQO) as JSON.");
     show->add_option("FILE", showPath, "the job file; its kind follows from the extension")->required();
 
-    // make FILE.json OUT.TQI|OUT.TQO
-    std::string makeJson;
-    std::string makeOut;
+    // make FILE.json OUT.TQI|OUT.TQO [--connect CONN | --connect-file FILE] [--tqi JOB]
+    qeltraq::cli::MakeOptions makeOptions;
     CLI::App* make = app.add_subcommand("make", "Write a job file from JSON (in the shape printed by show).");
-    make->add_option("JSON", makeJson, "the JSON file, or - for standard input")->required();
-    make->add_option("OUT", makeOut, "the job file to write; its kind follows from the extension")
+    make->add_option("JSON", makeOptions.Json, "the JSON file, or - for standard input")->required();
+    make->add_option("OUT", makeOptions.Out, "the job file to write; its kind follows from the extension")
         ->required();
+    make->add_option("--connect", makeOptions.Connect,
+                     "the job's database, to resolve column and field names (or use --connect-file, or "
+                     "QELTRAQ_CONNECT)");
+    make->add_option("--connect-file", makeOptions.ConnectFile,
+                     "a file whose first line is the connection string");
+    make->add_option("--tqi", makeOptions.Tqi,
+                     "for a .TQO naming fields: the job's input configuration (.TQI or .json)");
 
     // run (--connect CONN | --input FILE) --tqi JOB.TQI --tqo JOB.TQO [--replace | --resume]
     qeltraq::cli::RunOptions runOptions;
@@ -284,7 +291,7 @@ int main(int argc, char** argv) {
         return qeltraq::jobjson::ShowJobFile(showPath, std::cout, std::cerr);
     }
     if (*make) {
-        return qeltraq::jobjson::MakeJobFile(makeJson, makeOut, std::cerr);
+        return qeltraq::cli::MakeCommand(makeOptions, std::cerr);
     }
     // Every command that connects takes --connect, then --connect-file, then QELTRAQ_CONNECT.
     if (*import) {

@@ -25,6 +25,14 @@ inline constexpr const char* CityXYProj =
     "+R=6356806.308793848 +units=ft +no_defs +type=crs";
 inline constexpr const char* CityXYName = "Qelgeo reference city X/Y (feet)";
 
+// True when the city's X/Y (feet) fall on the globe by the two rules above: latitude within +-90 degrees,
+// longitude within +-180. Beyond that no transformation can place them.
+constexpr bool InCityPlane(double x, double y) {
+    const double latitude = 40.5 + (y - 120000) / 364000;
+    const double longitude = -74.26 + (x - 910000) / 276000;
+    return latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180;
+}
+
 // The city's X/Y as a spatial reference, axes in X, Y order.
 std::unique_ptr<OGRSpatialReference> CityXYReference();
 // EPSG:4326 with axes in longitude, latitude order (as GIS files store points).

@@ -1,5 +1,8 @@
 #include "gis/CoordinateFields.h"
 
+#include "gis/AttributeTypes.h"
+#include "gis/CityCrs.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -32,16 +35,9 @@ bool ParseNumber(const std::optional<std::string>& value, double& number) {
     if (!value) {
         return false;
     }
-    const std::size_t first = value->find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return false;
-    }
-    const std::size_t last = value->find_last_not_of(' ');
-    const std::string text = value->substr(first, last - first + 1);
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(number);
+    const std::optional<double> parsed = ParseDecimal(*value);
+    number = parsed.value_or(0);
+    return parsed.has_value();
 }
 
 } // namespace
@@ -85,7 +81,8 @@ std::string NoCoordinatesMessage(const std::string& functionId, const std::vecto
 }
 
 // The point of a row, as it is stored: (longitude, latitude) or (X, Y). False when either value is
-// missing, no number, out of range, or both are 0.
+// missing, no decimal number (no exponent, no hexadecimal), off the globe or off the city's plane, or both
+// are 0.
 bool PointOf(const std::vector<std::optional<std::string>>& row, const CoordinateChoice& choice, double& x,
              double& y) {
     double first = 0;
@@ -104,6 +101,9 @@ bool PointOf(const std::vector<std::optional<std::string>>& row, const Coordinat
         x = second;
         y = first;
     } else {
+        if (!InCityPlane(first, second)) {
+            return false;
+        }
         x = first;
         y = second;
     }

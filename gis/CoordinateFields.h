@@ -28,8 +28,9 @@ struct CoordinateChoice {
 CoordinateChoice ChooseCoordinates(const std::string& functionId, const std::vector<std::string>& fieldNames);
 
 // The point of an output row (column 0 the record id, then the selected fields), as it is stored:
-// (longitude, latitude) or (X, Y). False when either value is missing, no number, out of range, or both are
-// 0.
+// (longitude, latitude) or (X, Y). False when either value is missing, no decimal number (an exponent, a
+// hexadecimal or "inf" is none), outside the globe (latitude +-90, longitude +-180) or outside the plane
+// of the city's X/Y (InCityPlane), or both are 0.
 bool PointOf(const std::vector<std::optional<std::string>>& row, const CoordinateChoice& choice, double& x,
              double& y);
 

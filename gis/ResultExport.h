@@ -2,8 +2,9 @@
 // A finished job's results as a GIS dataset: `qeltraq-batch export`.
 //
 // The accepted rows (the output table or file) become a point layer: one feature per row, attribute
-// "RecordId" and one string attribute per selected output field, named as the output table's columns
-// (trailing blanks of the fixed-width work-area fields removed; input-column values as they are). The point
+// "RecordId" and one attribute per selected output field, named as the output table's columns (trailing
+// blanks of the fixed-width work-area fields removed; input-column values as they are), typed as
+// gis/AttributeTypes.h says: numbers as numbers where every value is one. The point
 // comes from the function's coordinate fields (gis/CoordinateFields.h): latitude/longitude as EPSG:4326, or
 // where only X/Y are selected the city's X/Y (gis/CityCrs.h). A row whose coordinates are blank, not
 // numbers, out of range or 0,0 keeps its attributes and gets no geometry.
@@ -17,6 +18,12 @@
 //   .fgb       FlatGeobuf: FILE and FILE_rejects.csv (FlatGeobuf, as GDAL 3.6 writes it, drops features
 //              without geometry: those rows go to FILE_unlocated.csv, made only when there are some)
 //   PG:...     PostGIS: tables LAYER and LAYER_rejects in the database of the GDAL connection string
+//
+// Files are written beside the destination under a temporary name, every write and close checked
+// (gis/CheckedFiles.h), and renamed over it only when all are complete: a failed export leaves the old
+// files as they were. A destination that is the job's own database file is refused, and so is a PostGIS
+// layer named like one of the job's tables in the job's own database; PostGIS waits at most LockWaitSeconds
+// for a table another session holds.
 
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
@@ -29,6 +36,8 @@
 
 namespace qeltraq::gis {
 
+inline constexpr int LockWaitSeconds = 10;
+
 struct ExportRequest {
     const odbc::Connection* Connection =
         nullptr; // the job's database (its tables, or its input table's columns)
@@ -37,6 +46,9 @@ struct ExportRequest {
     std::string Destination;
     std::string Layer; // the point layer's name; empty: the output table's name (text mode: the file's stem)
     bool Replace = false;
+    // The job's own tables (input, output, error, lists): a PostGIS layer in the job's own database must
+    // not take one of their names.
+    std::vector<std::string> JobTables;
 };
 
 struct ExportResult {

@@ -319,8 +319,11 @@ void JobRun::ReadRows() {
         // their messages and processes to every row and gain nothing.
         constexpr std::chrono::microseconds WorthAWorker{10};
         constexpr std::uint64_t TimedRows = 200;
+        // An engine's first calls load what it answers from (the reference engine builds its city): they
+        // are answered first and not timed.
+        constexpr std::uint64_t WarmingRows = 16;
         std::chrono::steady_clock::duration callTime{};
-        if (!AnswerHere(next, TimedRows, &callTime)) {
+        if (!AnswerHere(next, WarmingRows) || !AnswerHere(next, TimedRows, &callTime)) {
             return;
         }
         if (callTime < WorthAWorker * TimedRows) {

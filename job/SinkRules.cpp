@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 namespace qeltraq {
 
@@ -46,6 +49,44 @@ int FolderCause(const std::filesystem::path& folder) {
         return errno;
     }
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+// Two columns of one name in the output table: the table's own RecordId (written without quotes, so that
+// every database folds it as it likes: compared ignoring case) and one column per selected field. The
+// database would refuse the table only after the old one is dropped. One pass, as a job may select very
+// many fields.
+std::optional<std::string> DuplicateColumn(const OutputConfiguration& output, const odbc::NameRules& rules) {
+    const std::string own = "RecordId";
+    const auto key = [](const std::string& name, bool ignoreCase) {
+        std::string folded = name;
+        if (ignoreCase) {
+            std::transform(folded.begin(), folded.end(), folded.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        }
+        return folded;
+    };
+    std::unordered_map<std::string, std::size_t> seen;
+    const std::vector<OutputFieldPtr>& fields = output.SelectedFields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i]) {
+            continue;
+        }
+        const std::string& name = fields[i]->Name;
+        if (key(name, true) == key(own, true)) {
+            return "The output field " + name + " would be a second column " + own + " of the output table " +
+                   output.OutputTableName + "; the table begins with its own " + own + " column.";
+        }
+        const auto [first, inserted] = seen.try_emplace(key(name, rules.IgnoreCase), i);
+        if (!inserted) {
+            const std::string& before = fields[first->second]->Name;
+            return (before == name ? "The output field " + name + " is selected twice"
+                                   : "The output fields " + before + " and " + name + " name one column") +
+                   " (entries " + std::to_string(first->second) + " and " + std::to_string(i) +
+                   " of SelectedFields): the output table " + output.OutputTableName +
+                   " cannot have two columns of one name. Select each field once.";
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -120,6 +161,11 @@ std::vector<std::string> SinkProblems(const odbc::Connection& connection, const 
                                std::to_string(sink.Name.size()) +
                                " bytes long; the database keeps table names of at most " +
                                std::to_string(rules.MaxTableName) + " bytes.");
+        }
+    }
+    if (output.OutputType != output_type::ErrorsOnly) {
+        if (std::optional<std::string> twice = DuplicateColumn(output, rules)) {
+            problems.push_back(std::move(*twice));
         }
     }
     if (rules.MaxColumnName != 0 && output.OutputType != output_type::ErrorsOnly) {

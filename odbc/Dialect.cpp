@@ -73,6 +73,10 @@ class SqliteDialect : public Dialect {
         return {};
     }
 
+    std::string DatabaseFile(const Connection& connection) const override {
+        return Probe(connection, "SELECT file FROM pragma_database_list WHERE name = 'main'");
+    }
+
   private:
     static std::string JournalMode(const Connection& connection) {
         return Lower(Probe(connection, "PRAGMA journal_mode"));
@@ -101,6 +105,10 @@ class PostgresDialect : public Dialect {
     // The wire protocol counts parameters in 16 bits.
     std::size_t MaxParameters() const override { return 65535; }
     bool TransactionalDdl() const override { return true; }
+
+    std::string DatabaseIdentity(const Connection& connection) const override {
+        return Probe(connection, PostgresIdentitySql);
+    }
 
     bool ReadableAlongside(const Connection& connection, const std::string& table) const override {
         // A temporary table belongs to the job's session alone.

@@ -11,6 +11,10 @@
 
 namespace qeltraq::odbc {
 
+// On PostgreSQL: the database's name and the server's port, as one text.
+inline constexpr const char* PostgresIdentitySql =
+    "SELECT current_database() || '/' || current_setting('port')";
+
 class Dialect {
   public:
     // The dialect of the database CONNECTION reaches.
@@ -49,6 +53,13 @@ class Dialect {
     // every read: the record ids of a run are the rows' places in that order. Throws DatabaseError when the
     // database refuses.
     virtual void ReadInTableOrder(const Connection& /*connection*/) const {}
+    // The file of the database, for a database that is one file (SQLite's main database); empty otherwise.
+    // Asked of the database, so that it is also known for a data source name.
+    virtual std::string DatabaseFile(const Connection& /*connection*/) const { return {}; }
+    // What tells a server's database from every other one reached from here ("name/port" on PostgreSQL);
+    // empty where the database is no server's. DatabaseIdentitySql is the query that answers it, so that
+    // another client (GDAL) can ask its own connection the same.
+    virtual std::string DatabaseIdentity(const Connection& /*connection*/) const { return {}; }
 };
 
 } // namespace qeltraq::odbc

@@ -447,6 +447,48 @@ TEST_P(RunOnDatabasesTest, AJobThatCannotRunDropsNothing) {
     }
 }
 
+// A field selected twice (a shape make and show take) would give the output table two columns of one name:
+// the database refuses it only after the old table is dropped. The check and the run's start refuse it.
+TEST_P(RunOnDatabasesTest, TwoOutputColumnsOfOneNameAreRefusedBeforeAnythingIsDropped) {
+    Insert("'x', 1, 1.0, 'n', NULL, 1");
+    job.Execute("CREATE TABLE " + odbc::QuoteIdentifier(out) + " (\"Old\" INTEGER)");
+    job.Execute("INSERT INTO " + odbc::QuoteIdentifier(out) + " VALUES (7)");
+    const auto grc = [] { return std::make_shared<OutputField>("WA1_GRC", 1, 716, 2); };
+    struct Case {
+        OutputFieldList Fields;
+        std::string Line;
+    };
+    std::vector<Case> cases = {
+        {{grc(), grc()}, "The output field WA1_GRC is selected twice (entries 0 and 1 of SelectedFields)"},
+        {{grc(), std::make_shared<OutputField>("recordid", 1, 716, 2)},
+         "The output field recordid would be a second column RecordId"},
+    };
+    if (GetParam() != Database::Postgres) {
+        // SQLite takes names that differ only in case for one column.
+        cases.push_back({{grc(), std::make_shared<OutputField>("wa1_grc", 1, 716, 2)},
+                         "The output fields WA1_GRC and wa1_grc name one column"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        job.output.SelectedFields = c.Fields;
+        const JobCheck check = job.Check();
+        ASSERT_FALSE(check.CanRun());
+        EXPECT_THAT(check.Problems.front().Text, ::testing::HasSubstr(c.Line));
+        job.output.SelectedFields = c.Fields;
+        job.monitor.Messages.clear();
+        EXPECT_FALSE(job.Run());
+        ASSERT_FALSE(job.monitor.Messages.empty());
+        EXPECT_THAT(job.monitor.Messages.front(), ::testing::HasSubstr(c.Line));
+        EXPECT_EQ(job.Query("SELECT \"Old\" FROM " + odbc::QuoteIdentifier(out)), (std::vector<Row>{{"7"}}));
+    }
+    // Text files have no columns: the same field twice is two fields of each line.
+    job.output.SelectedFields = {grc(), grc()};
+    job.output.WriteToTextFiles = 1;
+    job.output.OutputTableName = dir.File("out.csv");
+    job.output.ErrorTableName = dir.File("err.csv");
+    EXPECT_TRUE(job.Check().CanRun());
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, RunOnDatabasesTest,
                          ::testing::Values(Database::Sqlite, Database::SqliteWal, Database::Postgres),
                          [](const auto& info) {

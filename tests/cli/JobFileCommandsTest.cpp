@@ -374,6 +374,34 @@ TEST_F(JobFileCommands, TheManualPageAndTheCompletionNameEveryOption) {
     }
 }
 
+// describe shows each setting as a job's JSON writes it, and the whole input job: what make, run and check
+// take, ready to fill in.
+TEST_F(JobFileCommands, DescribeShowsTheJsonFormOfEverySetting) {
+    const Result text = Run({"describe", "F1E"});
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_NE(
+        text.Out.find(
+            R"(in JSON: "F1StreetColumn": {"column":"COLUMN NAME"}  or by position {"value":0,"isSet":1})"),
+        std::string::npos)
+        << text.Out;
+    EXPECT_NE(text.Out.find(R"(in JSON: "F1StreetKind": {"value":"street_name","isSet":1})"),
+              std::string::npos);
+    EXPECT_NE(text.Out.find(R"("SelectedFields")"), std::string::npos);
+    const Result json = Run({"describe", "F1E", "--json"});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const nlohmann::ordered_json described = nlohmann::ordered_json::parse(json.Out);
+    // The job it shows is one make takes once a table's column names are filled in.
+    const nlohmann::ordered_json& job = described["jobJson"];
+    EXPECT_EQ(job["settings"]["FunctionId"]["value"], "F1E");
+    EXPECT_EQ(job["settings"]["F1BoroughColumn"], (nlohmann::ordered_json{{"column", "COLUMN NAME"}}));
+    EXPECT_EQ(described["outputs"][4]["fields"][0]["json"]["Name"],
+              described["outputs"][4]["fields"][0]["name"]);
+    jobjson::ResolvedNames names;
+    names.Columns = {"COLUMN NAME"};
+    names.HasColumns = true;
+    EXPECT_NO_THROW(jobjson::ConfigurationFromJson(job, names.Context()));
+}
+
 TEST(JobFileKind, FromTheExtensionInAnyCase) {
     EXPECT_EQ(jobjson::KindFromPath("a/b.TQI"), jobjson::JobFileKind::Input);
     EXPECT_EQ(jobjson::KindFromPath("b.tQi"), jobjson::JobFileKind::Input);

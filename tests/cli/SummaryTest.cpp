@@ -70,5 +70,29 @@ TEST(Summary, AResumedJobIsCountedWholeAndSaysWhatThisRunDid) {
     EXPECT_EQ(json["rowsThisRun"], 1);
 }
 
+// A job that rejects nearly every row most often reads the wrong columns: the line after the summary says
+// which code it was and what the job reads, only when more than 90 % of at least 100 rows failed.
+TEST(Summary, AskesWhetherTheColumnsAreMappedRightWhenNearlyEveryRowFails) {
+    const std::vector<std::string> mapping = {"house number <- column 1 name", "street name <- column 2 num"};
+    const auto outcome = [](std::uint32_t rows, std::uint32_t rejected) {
+        JobOutcome o;
+        o.RowsCounted = o.RowsProcessed = rows;
+        o.RowsRejected = rejected;
+        o.RowsByCode[{"00", " "}] = rows - rejected;
+        o.RowsByCode[{"42", " "}] = rejected / 4;
+        o.RowsByCode[{"11", "X"}] = rejected - rejected / 4;
+        o.ReasonTexts[{"11", "X"}] = "NOT RECOGNIZED. THERE ARE NO SIMILAR NAMES";
+        return o;
+    };
+    EXPECT_EQ(
+        MappingQuestion(outcome(100, 100), mapping),
+        "100.0% of the rows were rejected, most with return code 11 reason code X (NOT RECOGNIZED. THERE "
+        "ARE NO SIMILAR NAMES). Are the columns mapped right? house number <- column 1 name, street name "
+        "<- column 2 num\n");
+    EXPECT_NE(MappingQuestion(outcome(200, 181), mapping), "");
+    EXPECT_EQ(MappingQuestion(outcome(200, 180), mapping), ""); // 90 % is not more than 90 %
+    EXPECT_EQ(MappingQuestion(outcome(99, 99), mapping), "");   // too few rows to tell
+}
+
 } // namespace
 } // namespace qeltraq::cli

@@ -8,6 +8,7 @@
 #include "tests/support/QueryRows.h"
 
 #include <gdal_priv.h>
+#include <nlohmann/json.hpp>
 #include <ogrsf_frmts.h>
 
 #include <gmock/gmock.h>
@@ -83,6 +84,37 @@ std::vector<std::string> FieldNames(OGRLayer& layer) {
     return names;
 }
 
+// An attribute as the layer holds it against the text of the job's table: numbers as numbers (blank text is
+// null), text without its trailing blanks.
+void ExpectSameValue(const OGRFeature& feature, int i, const std::optional<std::string>& text,
+                     const std::string& column, bool trim = true) {
+    const OGRFieldType type = feature.GetFieldDefnRef(i)->GetType();
+    const bool blank = !text || text->find_first_not_of(' ') == std::string::npos;
+    if (type == OFTReal || type == OFTInteger64 || type == OFTInteger) {
+        if (blank) {
+            EXPECT_TRUE(feature.IsFieldNull(i)) << column;
+        } else if (type == OFTReal) {
+            EXPECT_DOUBLE_EQ(feature.GetFieldAsDouble(i), std::stod(*text)) << column;
+        } else {
+            EXPECT_EQ(feature.GetFieldAsInteger64(i), std::stoll(*text)) << column;
+        }
+        return;
+    }
+    std::string shown = feature.GetFieldAsString(i);
+    const std::string expected = trim ? TrimRight(text.value_or("")) : text.value_or("");
+    if (type == OFTDate || type == OFTDateTime) {
+        std::replace(shown.begin(), shown.end(), '/', '-'); // OGR writes dates as 2024/04/12
+    }
+    // A file without types (the CSV beside a FlatGeobuf) holds a number as the number, 29 for "29.0".
+    char* end = nullptr;
+    const double number = std::strtod(expected.c_str(), &end);
+    if (type == OFTString && !expected.empty() && *end == '\0' && shown != expected) {
+        EXPECT_DOUBLE_EQ(std::strtod(shown.c_str(), nullptr), number) << column;
+        return;
+    }
+    EXPECT_EQ(shown, expected) << column;
+}
+
 // The features of a layer by the value of one attribute.
 std::map<std::string, std::unique_ptr<OGRFeature>> FeaturesBy(OGRLayer& layer, const std::string& field) {
     std::map<std::string, std::unique_ptr<OGRFeature>> features;
@@ -144,8 +176,7 @@ class ExportTest : public ::testing::Test {
             ASSERT_TRUE(features.count(*row[0]));
             const OGRFeature& feature = *features.at(*row[0]);
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                EXPECT_EQ(feature.GetFieldAsString(static_cast<int>(i)), TrimRight(row[i].value_or("")))
-                    << columns[i];
+                ExpectSameValue(feature, static_cast<int>(i), row[i], columns[i]);
             }
             const OGRGeometry* geometry = feature.GetGeometryRef();
             ASSERT_NE(geometry, nullptr);
@@ -181,9 +212,7 @@ class ExportTest : public ::testing::Test {
         const std::size_t badRecord = 2;
         ASSERT_TRUE(features.count(*row[badRecord]));
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            EXPECT_EQ(features.at(*row[badRecord])->GetFieldAsString(static_cast<int>(i)),
-                      row[i].value_or(""))
-                << columns[i];
+            ExpectSameValue(*features.at(*row[badRecord]), static_cast<int>(i), row[i], columns[i], false);
         }
     }
 
@@ -498,6 +527,240 @@ TEST_F(ExportTest, RunWithInputCsvUsesAPrivateDatabaseAndTextFiles) {
                    Quote(job.File("job.TQI")) + " --tqo " + Quote(job.File("job.TQO")));
     EXPECT_EQ(wrong.Status, 2);
     EXPECT_THAT(wrong.Err, HasSubstr("the file's base name must be the job's input table name"));
+}
+
+// RFC 7946 files as a JSON reader takes them: valid UTF-8 (the reader refuses anything else), numbers as
+// JSON numbers, codes as the text they are.
+TEST_F(ExportTest, GeoJsonHoldsNumbersAsNumbersAndUtf8Text) {
+    RunJob(InputJob("Addresses", "FAP", ApSettings), OutputJob(1, "", false, "APOut", "APErr"));
+    // An accented street name in the input of a rejected row, written as UTF-8.
+    const std::string id = *Rows("SELECT BadRecordId FROM APErr ORDER BY BadRecordId LIMIT 1").at(0).at(0);
+    connection.Execute("UPDATE APErr SET StreetName = 'AVENIDA NU\xC3\x91"
+                       "EZ' WHERE BadRecordId = " +
+                       id);
+    const std::string file = job.File("typed.geojson");
+    const ProgramResult exported = Export(file);
+    ASSERT_EQ(exported.Status, 0) << exported.Err;
+
+    std::ifstream in(file, std::ios::binary);
+    const nlohmann::json points = nlohmann::json::parse(in);
+    ASSERT_FALSE(points["features"].empty());
+    for (const nlohmann::json& feature : points["features"]) {
+        const nlohmann::json& properties = feature["properties"];
+        EXPECT_TRUE(properties["RecordId"].is_number_integer()) << properties.dump();
+        EXPECT_TRUE(properties["WA2_Latitude"].is_number_float()) << properties.dump();
+        EXPECT_TRUE(properties["WA2_Longitude"].is_number_float()) << properties.dump();
+        EXPECT_TRUE(properties["WA2_XCoordinate"].is_number()) << properties.dump();
+        EXPECT_TRUE(properties["WA2_AddrRange1LGC"].is_string()) << properties.dump(); // "01" is a code
+        EXPECT_TRUE(properties["WA2_BBL"].is_string()) << properties.dump(); // digits, but no quantity
+        EXPECT_NEAR(feature["geometry"]["coordinates"][1].get<double>(),
+                    properties["WA2_Latitude"].get<double>(), 1e-9);
+    }
+    std::ifstream rejectsIn(job.File("typed_rejects.geojson"), std::ios::binary);
+    const nlohmann::json rejects = nlohmann::json::parse(rejectsIn);
+    bool accented = false;
+    for (const nlohmann::json& feature : rejects["features"]) {
+        EXPECT_TRUE(feature["properties"]["BadRecordId"].is_number_integer());
+        accented = accented || feature["properties"]["StreetName"] == "AVENIDA NU\xC3\x91"
+                                                                      "EZ";
+    }
+    EXPECT_TRUE(accented);
+
+    // Text that is not UTF-8 (a Windows-1252 byte) cannot go into a GIS layer: refused with where it is.
+    connection.Execute("UPDATE APErr SET StreetName = CAST(X'4E55D1455A' AS TEXT) WHERE BadRecordId = " + id);
+    const ProgramResult refused = Export(job.File("latin.geojson"));
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_THAT(refused.Err, HasSubstr("(StreetName) holds text that is not UTF-8"));
+    EXPECT_FALSE(std::filesystem::exists(job.File("latin.geojson")));
+}
+
+// A coordinate is a decimal number on the globe or the city's plane; anything else leaves its row without
+// a point instead of stopping the export (1e30 once aborted it, and 0x10 was read as 16).
+TEST_F(ExportTest, ACoordinateIsADecimalNumberInRangeOrTheRowHasNoPoint) {
+    RunJob(InputJob("Addresses", "FAP", ApSettings),
+           OutputJob(4, std::string(GrcField) + ", " + ApX + ", " + ApY, false, "XYOut", "XYErr"));
+    const std::size_t accepted = Count("XYOut");
+    const std::vector<Row> ids = Rows("SELECT RecordId FROM XYOut ORDER BY RecordId LIMIT 4");
+    ASSERT_EQ(ids.size(), 4u);
+    const char* values[][2] = {
+        {"1e30", "200000"}, {"0x10", "200000"}, {"inf", "200000"}, {"999999999999", "200000"}};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        connection.Execute(std::string("UPDATE XYOut SET WA2_XCoordinate = '") + values[i][0] +
+                           "', WA2_YCoordinate = '" + values[i][1] + "' WHERE RecordId = " + *ids[i][0]);
+    }
+    for (const std::string name : {"xy.geojson", "xy.gpkg"}) {
+        SCOPED_TRACE(name);
+        const ProgramResult exported = Export(job.File(name));
+        ASSERT_EQ(exported.Status, 0) << exported.Err;
+        EXPECT_THAT(exported.Out, HasSubstr(std::to_string(accepted - 4) + " points, 4 without coordinates"));
+        Dataset dataset = OpenVector(job.File(name));
+        ASSERT_TRUE(dataset);
+        const auto features = FeaturesBy(*dataset->GetLayer(0), "RecordId");
+        for (const Row& id : ids) {
+            const OGRGeometry* geometry = features.at(*id[0])->GetGeometryRef();
+            EXPECT_TRUE(geometry == nullptr || geometry->IsEmpty()) << *id[0];
+        }
+    }
+}
+
+// The job's own database file is never a destination: replacing it would take the job's tables with it.
+TEST_F(ExportTest, TheJobsOwnDatabaseFileIsRefusedAsDestination) {
+    const std::string own = job.File("own.gpkg");
+    std::filesystem::copy_file(job.File("sample.sqlite"), own);
+    const std::string conn = "Driver=SQLite3;Database=" + own;
+    job.Make(InputJob("Addresses", "FAP", ApSettings), "job.TQI");
+    job.Make(OutputJob(1, "", false, "APOut", "APErr"), "job.TQO");
+    const std::string batch = std::string(QELTRAQ_BATCH) + " ";
+    const std::string files = " --tqi " + Quote(job.File("job.TQI")) + " --tqo " + Quote(job.File("job.TQO"));
+    ASSERT_EQ(RunProgram(batch + "run --connect " + Quote(conn) + files).Status, 0);
+    const auto size = std::filesystem::file_size(own);
+    // Also when named another way (through a link, relative to the working folder).
+    std::filesystem::create_symlink(own, job.File("link.gpkg"));
+    for (const std::string& to : {own, job.File("link.gpkg")}) {
+        const ProgramResult refused = RunProgram(batch + "export --connect " + Quote(conn) + files +
+                                                 " --to " + Quote(to) + " --replace");
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_THAT(refused.Err, HasSubstr("is the job's own database file; export to another file"));
+    }
+    EXPECT_EQ(std::filesystem::file_size(own), size);
+    odbc::Connection ownConnection(environment);
+    ownConnection.Open(conn);
+    EXPECT_GT(std::stoul(*QueryRows(ownConnection, "SELECT COUNT(*) FROM APOut").at(0).at(0)), 0u);
+}
+
+// --replace writes beside the old files and renames over them only when everything is written: a failed
+// export (here a point layer named like the rejects layer, which the GeoPackage then refuses) keeps them.
+TEST_F(ExportTest, AFailedReplaceKeepsTheOldFiles) {
+    RunJob(InputJob("Addresses", "FAP", ApSettings), OutputJob(1, "", false, "APOut", "APErr"));
+    const std::string gpkg = job.File("keep.gpkg");
+    ASSERT_EQ(Export(gpkg).Status, 0);
+    const auto before = std::filesystem::file_size(gpkg);
+    const ProgramResult failed = Export(gpkg, "--replace --layer rejects");
+    EXPECT_EQ(failed.Status, 2) << failed.Out;
+    ASSERT_TRUE(std::filesystem::exists(gpkg));
+    EXPECT_EQ(std::filesystem::file_size(gpkg), before);
+    Dataset dataset = OpenVector(gpkg);
+    ASSERT_TRUE(dataset);
+    EXPECT_NE(dataset->GetLayerByName("APOut"), nullptr);
+    // Nothing partial is left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(job.File(""))) {
+        EXPECT_EQ(entry.path().string().find("partial"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(Export(gpkg, "--replace").Status, 0);
+}
+
+// A file system with no room left: every write and the close are checked, the export fails and says why,
+// and the old files stay as they were. A small tmpfs where the test may mount one, else a file size limit.
+TEST_F(ExportTest, AFullDiskFailsTheExportAndKeepsTheOldFiles) {
+    RunJob(InputJob("Addresses", "FAP", ApSettings), OutputJob(1, "", false, "APOut", "APErr"));
+    const std::string folder = job.File("small");
+    std::filesystem::create_directory(folder);
+    const bool mounted =
+        RunProgram("mount -t tmpfs -o size=64k tmpfs " + Quote(folder) + " 2>/dev/null").Status == 0;
+    struct Unmount {
+        std::string Folder;
+        bool Mounted;
+        ~Unmount() {
+            if (Mounted) {
+                RunProgram("umount " + Quote(Folder));
+            }
+        }
+    } unmount{folder, mounted};
+    // 20 kB of old results, the size a full file system still holds.
+    const std::string old = folder + "/map.geojson";
+    std::ofstream(old) << std::string(20000, ' ') << "{}";
+    std::ofstream(folder + "/map_rejects.geojson") << "{}";
+    // Without a mount: a file size limit of 40 kB, its signal ignored so that writes fail with EFBIG.
+    const std::string limit = mounted ? "" : "ulimit -f 40; trap '' XFSZ; ";
+    for (const std::string& to : {old, folder + "/map.fgb", folder + "/map.gpkg"}) {
+        SCOPED_TRACE(to);
+        const ProgramResult full =
+            RunProgram(limit + std::string(QELTRAQ_BATCH) + " export --connect " +
+                       Quote(job.ConnectionString()) + " --tqi " + Quote(job.File("job.TQI")) + " --tqo " +
+                       Quote(job.File("job.TQO")) + " --to " + Quote(to) + " --replace");
+        EXPECT_NE(full.Status, 0) << full.Out;
+        EXPECT_THAT(full.Err,
+                    ::testing::AnyOf(HasSubstr("No space left on device"), HasSubstr("File too large"),
+                                     HasSubstr("disk"), HasSubstr("full")));
+        EXPECT_EQ(full.Out.find("rejected rows"), std::string::npos) << full.Out;
+    }
+    EXPECT_EQ(std::filesystem::file_size(old), 20002u);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().string().find("partial"), std::string::npos) << entry.path();
+        EXPECT_NE(entry.path().extension(), ".fgb") << entry.path();
+        EXPECT_NE(entry.path().extension(), ".gpkg") << entry.path();
+    }
+}
+
+// A PostgreSQL destination that cannot be reached is named without its password, in every form a
+// password takes there.
+TEST_F(ExportTest, APasswordInTheDestinationIsNeverShown) {
+    RunJob(InputJob("Addresses", "FAP", ApSettings), OutputJob(1, "", false, "APOut", "APErr"));
+    for (const std::string to : {"PG:host=127.0.0.1 port=1 dbname=x user=u password=Sekrit1",
+                                 "PG:host=127.0.0.1 port=1 dbname=x password='Sek rit1'",
+                                 "PG:postgresql://u:Sekrit1@127.0.0.1:1/x"}) {
+        const ProgramResult refused = Export(to);
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_THAT(refused.Err, HasSubstr("cannot open the PostgreSQL database PG:"));
+        EXPECT_THAT(refused.Err, ::testing::Not(HasSubstr("krit")));
+    }
+}
+
+// The README's job for a table of one's own: JSON with column and field names through make, check, run and
+// export, the connection only in QELTRAQ_CONNECT.
+TEST_F(ExportTest, TheReadmesJsonJobGoesThroughMakeCheckRunAndExport) {
+    // (The sample has its own Addresses, which SQLite takes for the same name.)
+    connection.Execute("CREATE TABLE places (street TEXT, num TEXT, boro TEXT)");
+    connection.Execute("INSERT INTO places SELECT StreetName, HouseNumber, Borough FROM Addresses");
+    std::ofstream(job.File("job.json")) << R"({"format": "TQI", "settings": {
+      "InputTableName": {"value": "places", "isSet": 1}, "FunctionId": {"value": "F1E", "isSet": 1},
+      "F1HouseNumberKind": {"value": "address_number", "isSet": 1}, "F1HouseNumberColumn": {"column": "num"},
+      "F1StreetKind": {"value": "street_name", "isSet": 1}, "F1StreetColumn": {"column": "street"},
+      "F1BoroughKind": {"value": "borough_code", "isSet": 1}, "F1BoroughColumn": {"column": "boro"}}})";
+    std::ofstream(job.File("output.json"))
+        << R"({"format": "TQO", "OutputType": 4, "OutputTableName": "Geocoded", "ErrorTableName": "Rejected",
+     "SelectedFields": ["places_num", "places_street", "WA1_GRC", "WA2_XCoordinate", "WA2_YCoordinate"]})";
+    const std::string environment = "env QELTRAQ_CONNECT=" + Quote(job.ConnectionString()) + " ";
+    const std::string batch = environment + QELTRAQ_BATCH + " ";
+    const std::string json =
+        " --tqi " + Quote(job.File("job.json")) + " --tqo " + Quote(job.File("output.json"));
+
+    // make writes the positions it resolved: the .TQI and .TQO run as the JSON does.
+    const ProgramResult madeInput =
+        RunProgram(batch + "make " + Quote(job.File("job.json")) + " " + Quote(job.File("job.TQI")));
+    ASSERT_EQ(madeInput.Status, 0) << madeInput.Err;
+    const ProgramResult madeOutput =
+        RunProgram(batch + "make " + Quote(job.File("output.json")) + " " + Quote(job.File("job.TQO")) +
+                   " --tqi " + Quote(job.File("job.TQI")));
+    ASSERT_EQ(madeOutput.Status, 0) << madeOutput.Err;
+    const ProgramResult shown = RunProgram(batch + "show " + Quote(job.File("job.TQI")));
+    EXPECT_THAT(shown.Out, HasSubstr(R"("F1StreetColumn": {"value": 0, "isSet": 1})"));
+    EXPECT_THAT(shown.Out, HasSubstr(R"("F1HouseNumberColumn": {"value": 1, "isSet": 1})"));
+
+    const ProgramResult checked = RunProgram(batch + "check" + json);
+    EXPECT_EQ(checked.Status, 0) << checked.Err;
+    const ProgramResult ran = RunProgram(batch + "run" + json);
+    ASSERT_EQ(ran.Status, 0) << ran.Out << ran.Err;
+    const ProgramResult exported =
+        RunProgram(batch + "export" + json + " --to " + Quote(job.File("readme.gpkg")));
+    ASSERT_EQ(exported.Status, 0) << exported.Err;
+    const ProgramResult fromMade =
+        RunProgram(batch + "export --tqi " + Quote(job.File("job.TQI")) + " --tqo " +
+                   Quote(job.File("job.TQO")) + " --to " + Quote(job.File("made.gpkg")));
+    ASSERT_EQ(fromMade.Status, 0) << fromMade.Err;
+    Dataset dataset = OpenVector(job.File("readme.gpkg"));
+    ASSERT_TRUE(dataset);
+    EXPECT_EQ(static_cast<std::size_t>(dataset->GetLayerByName("Geocoded")->GetFeatureCount()),
+              Count("Geocoded"));
+
+    // Without a connection make names the options that give it the table.
+    const ProgramResult unresolved =
+        RunProgram("env -u QELTRAQ_CONNECT " + std::string(QELTRAQ_BATCH) + " make " +
+                   Quote(job.File("job.json")) + " " + Quote(job.File("other.TQI")));
+    EXPECT_EQ(unresolved.Status, 2);
+    EXPECT_THAT(unresolved.Err, HasSubstr("give make the job's database with --connect, --connect-file or "
+                                          "QELTRAQ_CONNECT"));
+    EXPECT_FALSE(std::filesystem::exists(job.File("other.TQI")));
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace qeltraq::test {
 namespace {
@@ -120,6 +122,81 @@ TEST(PostgisExport, PointsAndRejectsBecomeTablesReadBackThroughGdal) {
     ASSERT_NO_THROW(server.Open(*pg));
     server.Execute("DROP TABLE \"" + layer + "\"");
     server.Execute("DROP TABLE \"" + layer + "_rejects\"");
+}
+
+// A job run in the PostgreSQL database itself: a layer named like one of its tables is refused (it once
+// dropped the job's output, or waited for ever on the job's own read), and a table another session holds
+// is waited for a bounded time, with a message.
+TEST(PostgisExport, AJobsOwnTablesAreRefusedAndALockIsWaitedForABoundedTime) {
+    const std::optional<std::string> pg = PostgresConnectionString();
+    ASSERT_TRUE(pg) << "no PostgreSQL test server";
+    SampleJob job;
+    const std::string input = UniqueName("gis_in");
+    const std::string out = UniqueName("GisOwnOut");
+    const std::string err = UniqueName("GisOwnErr");
+    odbc::Environment environment;
+    odbc::Connection server(environment);
+    ASSERT_NO_THROW(server.Open(*pg));
+    server.Execute("CREATE TABLE \"" + input + "\" (hn TEXT, street TEXT, boro TEXT)");
+    server.Execute("INSERT INTO \"" + input + "\" VALUES ('10', 'BROADWAY', '1'), ('1', 'NO SUCH ST', '1')");
+    job.Make(R"({"format": "TQI", "settings": {"InputTableName": {"value": ")" + input + R"(", "isSet": 1},
+        "FunctionId": {"value": "FAP", "isSet": 1}, "ApHouseNumberKind": {"value": 1204, "isSet": 1},
+        "ApHouseNumberColumn": {"value": 0, "isSet": 1}, "ApStreetKind": {"value": 1210, "isSet": 1},
+        "ApStreetColumn": {"value": 1, "isSet": 1}, "ApBoroughColumn": {"value": 2, "isSet": 1},
+        "ApBoroughKind": {"value": 1216, "isSet": 1}, "StreetByName": {"value": 1, "isSet": 1}}})",
+             "job.TQI");
+    job.Make(R"({"format": "TQO", "SelectedFields": [], "OutputTableName": ")" + out +
+                 R"(", "ErrorTableName": ")" + err + R"(", "OutputType": 1})",
+             "job.TQO");
+    const std::string files = " --tqi " + Quote(job.File("job.TQI")) + " --tqo " + Quote(job.File("job.TQO"));
+    const ProgramResult run = RunProgram(std::string(QELTRAQ_BATCH) + " run --connect " + Quote(*pg) + files);
+    ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
+    const std::string outRows = *QueryRows(server, "SELECT COUNT(*) FROM \"" + out + "\"").at(0).at(0);
+
+    const auto exportTo = [&](const std::string& extra) {
+        return RunProgram(std::string(QELTRAQ_BATCH) + " export --connect " + Quote(*pg) + files + " --to " +
+                          Quote(GdalConnection(*pg)) + " --replace " + extra);
+    };
+    for (const std::string& layer : {std::string(), "--layer " + Quote(input), "--layer " + Quote(err)}) {
+        SCOPED_TRACE(layer);
+        const ProgramResult refused = exportTo(layer);
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_THAT(refused.Err, HasSubstr("would be one of the job's own tables in the job's own database"));
+    }
+    EXPECT_EQ(*QueryRows(server, "SELECT COUNT(*) FROM \"" + out + "\"").at(0).at(0), outRows);
+
+    // Another session holds the layer's table (psql, in a transaction of its own for 20 seconds): the export
+    // gives up after its time, and the table stays.
+    const std::string held = UniqueName("GisHeld");
+    server.Execute("CREATE TABLE \"" + held + "\" (x INTEGER)");
+    server.Execute("INSERT INTO \"" + held + "\" VALUES (7)");
+    const std::string libpq = GdalConnection(*pg).substr(3);
+    const ProgramResult started =
+        RunProgram("(psql " + Quote(libpq) + " -c 'BEGIN; LOCK TABLE \"" + held +
+                   "\" IN ACCESS SHARE MODE; SELECT pg_sleep(20); COMMIT;' </dev/null "
+                   ">/dev/null 2>&1 &) ; echo started");
+    ASSERT_EQ(started.Status, 0) << started.Err;
+    // The lock is taken when the server shows it.
+    for (int i = 0; i < 100; ++i) {
+        if (*QueryRows(server, "SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
+                               "c.relname = '" +
+                                   held + "' AND l.granted")
+                 .at(0)
+                 .at(0) != "0") {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const ProgramResult waited = exportTo("--layer " + Quote(held));
+    EXPECT_EQ(waited.Status, 2);
+    EXPECT_THAT(waited.Err, HasSubstr("the export waited 10 seconds"));
+    EXPECT_EQ(*QueryRows(server, "SELECT x FROM \"" + held + "\"").at(0).at(0), "7");
+    server.Execute(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(20)%' AND "
+        "pid <> pg_backend_pid()");
+    for (const std::string& table : {held, held + "_rejects", input, out, err}) {
+        server.Execute("DROP TABLE IF EXISTS \"" + table + "\"");
+    }
 }
 
 } // namespace
