@@ -27,6 +27,7 @@ void TableReader::SelectInstead() {
     // The reader's own connection stays: the caller may be writing on its own one on another thread.
     statement_ = own_->NewStatement();
     statement_.RequestStaticCursor();
+    Dialect::Of(*own_).ReadInTableOrder(*own_);
     statement_.ExecuteDirect("SELECT * FROM " + QuoteIdentifier(table_));
 }
 
