@@ -104,9 +104,11 @@ class CsvInput {
     bool Prepare(std::string& connect, std::string& tqo, const std::string& tqi, const std::string& csvFile,
                  const gis::ImportSettings& read, bool replace, bool announce, std::ostream& out,
                  std::ostream& err) {
+        // The job files as run takes them, .TQI/.TQO or their JSON forms; names in JSON need the table,
+        // which is not made yet, so here only positions.
         Configuration config;
-        if (!config.LoadFile(tqi)) {
-            err << Program << "Could not load configuration file " << tqi << ".\n";
+        OutputConfiguration output;
+        if (!LoadJobFiles(tqi, tqo, nullptr, config, output, err)) {
             return false;
         }
         const std::string table = gis::TableNameFor(csvFile);
@@ -134,11 +136,6 @@ class CsvInput {
         if (!Connect(connection, connect, err) ||
             !Import(csvFile, connection, table, false, read, announce ? out : quiet, err, &rows) ||
             !HasRows(csvFile, rows, err)) {
-            return false;
-        }
-        OutputConfiguration output;
-        if (!output.LoadFile(tqo)) {
-            err << Program << "Could not load configuration file " << tqo << ".\n";
             return false;
         }
         if (output.WriteToTextFiles == 0) {

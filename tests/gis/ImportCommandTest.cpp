@@ -187,6 +187,16 @@ TEST_F(ImportCommandTest, RunTakesAWorkbookAsItsInputTable) {
     EXPECT_GT(CountLines(results[0]), 0u);
     EXPECT_EQ(results[1], results[0]);
 
+    // The JSON forms of the same job files, as every command that takes job files takes them.
+    std::filesystem::remove(csvFolder + "/Geocoded.csv");
+    std::filesystem::remove(csvFolder + "/Rejected.csv");
+    const ProgramResult json =
+        RunProgram("cd " + Quote(csvFolder) + " && " + QELTRAQ_BATCH + " run --input addresses.csv --tqi " +
+                   Quote(job.File("job.TQI.json")) + " --tqo " + Quote(job.File("job.TQO.json")));
+    ASSERT_EQ(json.Status, 0) << json.Out << json.Err;
+    std::ifstream fromJson(csvFolder + "/Geocoded.csv", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fromJson), {}), results[0]);
+
     // A header alone: import makes an empty table; run says there is nothing to geocode, not "aborted".
     const std::string empty = dir.File("empty");
     std::filesystem::create_directory(empty);
