@@ -424,20 +424,7 @@ void JobRerun::ReadErrorRecords() {
 }
 
 void JobRerun::LockFiles() {
-    int error = 0;
-    switch (lock_.Take(output_.ErrorTableName, error)) {
-    case TextJobLock::Taken::Yes:
-        break;
-    case TextJobLock::Taken::Busy:
-        run_.AddMessage("The files of this job are in use by another run or re-run of it (lock file " +
-                        lock_.Path() + "); try again once it has ended.");
-        run_.Stop(StopReason::Refused);
-    case TextJobLock::Taken::Failed:
-        run_.AddMessage("Could not open lock file " + lock_.Path() + ".");
-        run_.AddMessage(OctalCause(error));
-        run_.AddMessage(CauseText(error));
-        run_.Stop(StopReason::FileError);
-    }
+    TakeJobLockOrStop(lock_, output_.ErrorTableName, run_);
     MendTornRerun();
     // A run or re-run killed in the middle of a write can leave part of a record at the end of the output
     // file: cut away before anything is added to it. The error file is only ever replaced whole by a
@@ -445,6 +432,7 @@ void JobRerun::LockFiles() {
     // line (the run did not end, and is to be run again). It is the user's file to correct: nothing of it
     // is cut.
     std::uintmax_t removed = 0;
+    int error = 0;
     const std::string& path = output_.OutputTableName;
     if (!CutToWholeRecords(path, removed, error)) {
         run_.AddMessage("Could not write to file " + path + ".");

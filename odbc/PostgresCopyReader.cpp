@@ -34,19 +34,6 @@ DatabaseError Failure(const PGresult* result, PGconn* connection) {
     return DatabaseError(std::vector<Diagnostic>{std::move(diagnostic)});
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Splits LINE, one row of COPY's text form, into COLUMNS values: tab between values, \N for NULL, the
 // backslash escapes of the server's output (and the octal and hexadecimal ones COPY also reads) undone.
 bool SplitRow(std::string_view line, std::size_t columns, std::vector<std::string>& values,
@@ -133,6 +120,19 @@ bool SplitRow(std::string_view line, std::size_t columns, std::vector<std::strin
 }
 
 } // namespace
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
 
 bool PostgresCopyReader::Connect(const std::string& connInfo,
                                  const std::vector<std::pair<std::string, std::string>>& settings) {

@@ -91,19 +91,6 @@ bool PlainTimestamp(std::string_view text) {
     return text.size() > 11 && PlainDate(text.substr(0, 10)) && text[10] == ' ' && PlainTime(text.substr(11));
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 std::unique_ptr<PostgresTableCopy> PostgresTableCopy::Open(const Connection& reading,
@@ -271,8 +258,8 @@ void PostgresTableCopy::Render(Rendering rendering, std::string& text) {
         }
         std::size_t out = 0;
         for (std::size_t at = 2; at < text.size(); at += 2) {
-            const int high = HexValue(text[at]);
-            const int low = HexValue(text[at + 1]);
+            const int high = HexDigit(text[at]);
+            const int low = HexDigit(text[at + 1]);
             if (high < 0 || low < 0) {
                 throw DatabaseError("a bytea value of the copy is not in its hex form");
             }

@@ -1,5 +1,8 @@
 #include "sinks/TextJobLock.h"
 
+#include "batch/RunContext.h"
+#include "sinks/TextFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -102,6 +105,23 @@ bool TextJobLock::ClearNote(int& error) {
         return false;
     }
     return true;
+}
+
+void TakeJobLockOrStop(TextJobLock& lock, const std::string& errorFile, RunContext& run) {
+    int error = 0;
+    switch (lock.Take(errorFile, error)) {
+    case TextJobLock::Taken::Yes:
+        return;
+    case TextJobLock::Taken::Busy:
+        run.AddMessage("The files of this job are in use by another run or re-run of it (lock file " +
+                       lock.Path() + "); try again once it has ended.");
+        run.Stop(StopReason::Refused);
+    case TextJobLock::Taken::Failed:
+        run.AddMessage("Could not open lock file " + lock.Path() + ".");
+        run.AddMessage(OctalCause(error));
+        run.AddMessage(CauseText(error));
+        run.Stop(StopReason::FileError);
+    }
 }
 
 } // namespace qeltraq

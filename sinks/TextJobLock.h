@@ -53,6 +53,12 @@ class TextJobLock {
     std::string path_;
 };
 
+class RunContext;
+
+// Takes LOCK for a run or re-run of the files whose error file is ERRORFILE; when it cannot, reports why in
+// the run's messages and stops the run (refused when another one holds it, a file error otherwise).
+void TakeJobLockOrStop(TextJobLock& lock, const std::string& errorFile, RunContext& run);
+
 // The lock file of the files whose error file is ERRORFILE.
 std::string TextJobLockPath(const std::string& errorFile);
 // The file that replaces an error file at the end of a re-run, written beside it.

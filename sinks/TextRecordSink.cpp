@@ -37,20 +37,8 @@ void TextRecordSink::TakeLock() {
     if (::stat(errorFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         return;
     }
+    TakeJobLockOrStop(lock_, errorFile, run_);
     int error = 0;
-    switch (lock_.Take(errorFile, error)) {
-    case TextJobLock::Taken::Yes:
-        break;
-    case TextJobLock::Taken::Busy:
-        run_.AddMessage("The files of this job are in use by another run or re-run of it (lock file " +
-                        lock_.Path() + "); try again once it has ended.");
-        run_.Stop(StopReason::Refused);
-    case TextJobLock::Taken::Failed:
-        run_.AddMessage("Could not open lock file " + lock_.Path() + ".");
-        run_.AddMessage(OctalCause(error));
-        run_.AddMessage(CauseText(error));
-        run_.Stop(StopReason::FileError);
-    }
     // A re-run that did not end left its note and its new error file: the run empties both files, so
     // nothing of the re-run is to be mended, only forgotten.
     if (!lock_.ClearNote(error)) {

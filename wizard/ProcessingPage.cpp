@@ -314,17 +314,8 @@ void ProcessingPage::Start() {
             rerun = *choice;
         }
     }
-    // Step 1: Start disabled, no wizard button usable (Finish shown disabled), Cancel enabled, flags cleared,
-    // messages cleared, progress at 0.
-    running_ = true;
-    start_->setEnabled(false);
-    TheWizard().SetWizardButtons(DisabledFinishButton);
-    cancel_->setEnabled(true);
-    cancelToken_.Reset();
-    ClearMessages();
-    progress_->setValue(0);
-    summary_->clear();
-    outcome_.reset();
+    // Step 1: the page busy.
+    BeginBusy();
     ClearResults();
     if (job == nullptr) {
         AddMessage(QStringLiteral("No function has been selected."));
@@ -342,6 +333,12 @@ void ProcessingPage::Rerun() {
     }
     // As Start: the page is busy, the messages are the re-run's own. The grid waits, unchanged, until the
     // re-run has ended and it reads what is left.
+    BeginBusy();
+    tabs_->setCurrentIndex(MessagesTab);
+    StartWorker(*job, true);
+}
+
+void ProcessingPage::BeginBusy() {
     running_ = true;
     start_->setEnabled(false);
     TheWizard().SetWizardButtons(DisabledFinishButton);
@@ -351,8 +348,6 @@ void ProcessingPage::Rerun() {
     progress_->setValue(0);
     summary_->clear();
     outcome_.reset();
-    tabs_->setCurrentIndex(MessagesTab);
-    StartWorker(*job, true);
 }
 
 void ProcessingPage::StartWorker(Job& job, bool rerun, std::optional<JobCheck> plan, ResumeCheck resume) {

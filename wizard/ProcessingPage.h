@@ -84,6 +84,9 @@ class ProcessingPage : public WizardPage {
     void RunEnded();
     void ShowSummary(const JobOutcome& outcome);
     void ClearResults();
+    // The page busy with a run or re-run: Start disabled, no wizard button usable (Finish shown disabled),
+    // Cancel enabled, flags, messages, progress and the table of codes cleared.
+    void BeginBusy();
     // Runs the job (with PLAN, resumed where RESUME says it can be), or its re-run, on the job's thread.
     void StartWorker(Job& job, bool rerun, std::optional<JobCheck> plan = {}, ResumeCheck resume = {});
     // Shows the rejects of the current job; with ALWAYS the tab opens also to say why there are none.
