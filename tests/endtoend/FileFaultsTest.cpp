@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -120,10 +123,15 @@ class BigRejects {
     std::string OutputName() const { return textFiles_ ? job.File("out.csv") : "BigOut"; }
     std::string ErrorName() const { return textFiles_ ? job.File("err.csv") : "BigErr"; }
 
-    // A re-run started in a process of its own, its messages in FILE.
-    pid_t StartRerun(const std::string& messages) const {
+    // A re-run started in a process of its own, its messages in FILE. A slow engine (microseconds a call)
+    // makes the re-run long beside the program's start, so that a kill can be timed into it.
+    pid_t StartRerun(const std::string& messages, int microsecondsPerCall = 0) const {
         const pid_t child = fork();
         if (child == 0) {
+            if (microsecondsPerCall > 0) {
+                setenv("LD_LIBRARY_PATH", QELTRAQ_COST_ENGINE_DIR, 1);
+                setenv("QELTRAQ_TEST_ENGINE_MICROSECONDS", std::to_string(microsecondsPerCall).c_str(), 1);
+            }
             const int out = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
@@ -197,12 +205,23 @@ class BigRejects {
     bool textFiles_;
 };
 
-// The time a whole re-run of the rejects takes here, so that the kills fall across all of it.
-std::chrono::milliseconds RerunTime(const BigRejects& rejects, const std::string& messages) {
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    waitpid(rejects.StartRerun(messages), &status, 0);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+// Each call of the killed re-runs' engine costs this much, so that a re-run takes about half a second.
+constexpr int SlowCall = 25;
+
+// The time a whole re-run of the rejects takes here, so that the kills fall across all of it: the shortest
+// of two, as a re-run slowed by other work on the machine would put the later kills after its end.
+std::chrono::milliseconds RerunTime(const BigRejects& rejects, const std::string& messages,
+                                    const std::function<void()>& restore) {
+    std::chrono::milliseconds shortest = std::chrono::milliseconds::max();
+    for (int time = 0; time < 2; ++time) {
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        waitpid(rejects.StartRerun(messages, SlowCall), &status, 0);
+        shortest = std::min(shortest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start));
+        restore();
+    }
+    return shortest;
 }
 
 TEST(FileFaults, ARerunKilledAtAnyMomentIsMendedByTheNext) {
@@ -213,14 +232,13 @@ TEST(FileFaults, ARerunKilledAtAnyMomentIsMendedByTheNext) {
         std::ofstream(rejects.OutputName(), std::ios::binary | std::ios::trunc) << output;
         std::ofstream(rejects.ErrorName(), std::ios::binary | std::ios::trunc) << errors;
     };
-    const std::chrono::milliseconds whole = RerunTime(rejects, rejects.job.File("timing.txt"));
-    restore();
+    const std::chrono::milliseconds whole = RerunTime(rejects, rejects.job.File("timing.txt"), restore);
 
     constexpr int Trials = 8;
     int killedMidway = 0;
     for (int trial = 0; trial < Trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
-        const pid_t rerun = rejects.StartRerun(rejects.job.File("killed.txt"));
+        const pid_t rerun = rejects.StartRerun(rejects.job.File("killed.txt"), SlowCall);
         std::this_thread::sleep_for(whole * (trial + 1) / (Trials + 1));
         kill(rerun, SIGKILL);
         int status = 0;
