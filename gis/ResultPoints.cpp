@@ -1,6 +1,7 @@
 #include "gis/ResultPoints.h"
 
 #include <array>
+#include <charconv>
 
 namespace qeltraq::gis {
 
@@ -67,6 +68,13 @@ bool ResultPointReader::Read(std::size_t rows, std::vector<ResultPoint>& points)
         ResultPoint point;
         if (!PointOf(row_, choice_, point.X, point.Y)) {
             continue;
+        }
+        if (!row_.empty() && row_[0]) {
+            const std::string& id = *row_[0];
+            const std::size_t digits = id.find_first_not_of(' ');
+            if (digits != std::string::npos) {
+                std::from_chars(id.data() + digits, id.data() + id.size(), point.RecordId);
+            }
         }
         if (boroughColumn_ > 0 && boroughColumn_ < row_.size() && row_[boroughColumn_]) {
             const std::string& value = *row_[boroughColumn_];

@@ -17,9 +17,10 @@
 namespace qeltraq::gis {
 
 struct ResultPoint {
-    double X = 0;    // X, or longitude
-    double Y = 0;    // Y, or latitude
-    int Borough = 0; // 1 to 5; 0 when the output holds no borough or an unknown one
+    double X = 0;               // X, or longitude
+    double Y = 0;               // Y, or latitude
+    int Borough = 0;            // 1 to 5; 0 when the output holds no borough or an unknown one
+    std::uint32_t RecordId = 0; // the row's place in the input table; 0 when the output's is unreadable
 };
 
 class ResultPointReader {

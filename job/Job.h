@@ -162,6 +162,11 @@ class Job {
     // The first `rows` rows of the input table sent through the engine, judged as a run judges them; nothing
     // is written. False with the reason in `failure` when the rows cannot be read.
     bool Preview(std::size_t rows, std::vector<PreviewRow>& preview, std::string& failure);
+    // The input row of record id ID (its place in the table, as a run counts it), answered as Preview
+    // answers rows, and the names of its columns: a front end shows what the job made of one row. False
+    // with the reason in `failure` when the table has no such row or it cannot be read.
+    bool LookUpRow(std::uint32_t id, PreviewRow& row, std::vector<std::string>& columns,
+                   std::string& failure);
 
     // Runs the job; every message in order through the observer. The cancel token may be set from any
     // thread; the observer and the prompter are called on the thread that runs the job. The plan is a check
@@ -223,6 +228,9 @@ class Job {
   private:
     JobCheck CheckOnDatabase(bool settleFields, const std::string& tqoPath);
     ResumeCheck CheckResumeOnDatabase(const JobCheck& plan);
+    // Up to COUNT rows from record id FIRST on, read past the rows before it, answered and judged.
+    bool PreviewRows(std::uint32_t first, std::size_t count, std::vector<PreviewRow>& preview,
+                     std::vector<std::string>& columns, std::string& failure);
     JobOutcome RunRows(const JobCheck& plan, JobObserver& observer, const CancelToken& cancel, RowRange rows,
                        bool resuming, const ProgressState& base);
 

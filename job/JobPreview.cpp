@@ -10,7 +10,32 @@
 namespace qeltraq {
 
 bool Job::Preview(std::size_t rows, std::vector<PreviewRow>& preview, std::string& failure) {
+    std::vector<std::string> columns;
+    return PreviewRows(1, rows, preview, columns, failure);
+}
+
+bool Job::LookUpRow(std::uint32_t id, PreviewRow& row, std::vector<std::string>& columns,
+                    std::string& failure) {
+    std::vector<PreviewRow> rows;
+    if (id == 0) {
+        failure = "record ids count from 1";
+        return false;
+    }
+    if (!PreviewRows(id, 1, rows, columns, failure)) {
+        return false;
+    }
+    if (rows.empty()) {
+        failure = config_.InputTableName.Value + " has no row " + std::to_string(id) + " now";
+        return false;
+    }
+    row = std::move(rows.front());
+    return true;
+}
+
+bool Job::PreviewRows(std::uint32_t first, std::size_t count, std::vector<PreviewRow>& preview,
+                      std::vector<std::string>& names, std::string& failure) {
     preview.clear();
+    names.clear();
     if (engine_ == nullptr) {
         failure = "the job's function identifier is unknown";
         return false;
@@ -23,6 +48,9 @@ bool Job::Preview(std::size_t rows, std::vector<PreviewRow>& preview, std::strin
         failure = "the columns of " + table + " cannot be listed: " + error.First().Message;
         return false;
     }
+    for (const odbc::ColumnInfo& column : columns) {
+        names.push_back(column.Name);
+    }
     odbc::TableReader reader;
     try {
         // The rows as a run reads them, on the job's own connection: nothing is written meanwhile.
@@ -33,7 +61,19 @@ bool Job::Preview(std::size_t rows, std::vector<PreviewRow>& preview, std::strin
     }
     const bool rejectWarnings = output_.RejectWarnings != 0;
     Function& engine = *engine_;
-    for (std::uint32_t id = 1; id <= rows; ++id) {
+    // The rows before FIRST are only read past: a run counts them, so record ids stay places in the table.
+    for (std::uint32_t id = 1; id < first; ++id) {
+        try {
+            if (!reader.Fetch()) {
+                return true;
+            }
+        } catch (const odbc::DatabaseError& error) {
+            failure =
+                "row " + std::to_string(id) + " of " + table + " cannot be read: " + error.First().Message;
+            return false;
+        }
+    }
+    for (std::uint32_t id = first; id - first < count; ++id) {
         PreviewRow row;
         row.RecordId = id;
         row.Values.resize(columns.size());

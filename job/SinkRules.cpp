@@ -1,6 +1,7 @@
 #include "job/SinkRules.h"
 
 #include "batch/FunctionFacts.h"
+#include "odbc/Dialect.h"
 
 #include <sys/stat.h>
 
@@ -148,6 +149,16 @@ std::vector<std::string> SinkProblems(const odbc::Connection& connection, const 
         }
     }
     if (files) {
+        // Compared by the file system's identity, without opening the database file (which would give up
+        // the process's SQLite locks on it).
+        const std::string own = odbc::Dialect::Of(connection).DatabaseFile(connection);
+        for (const Sink& sink : sinks) {
+            std::error_code missing;
+            if (!own.empty() && !sink.Name.empty() && std::filesystem::equivalent(sink.Name, own, missing)) {
+                problems.push_back("The " + sink.Kind + " " + sink.Name +
+                                   " is the job's database file; a job never writes over its database.");
+            }
+        }
         return problems;
     }
     const std::string& input = config.InputTableName.Value;

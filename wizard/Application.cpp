@@ -72,7 +72,7 @@ std::optional<std::string> WizardPrompter::ChooseSaveFile(const std::string& fil
     return answer;
 }
 
-Application::Application(Dialogs& dialogs) : dialogs_(dialogs), prompter_(dialogs) {}
+Application::Application(Dialogs& dialogs) : dialogs_(dialogs), prompter_(guard_) {}
 
 Application::~Application() {
     Exit();
@@ -114,6 +114,11 @@ std::string Application::TryConnect(const std::string& connection) {
     if (tables.empty()) {
         connection_.Close();
         return "The database must have at least one table.";
+    }
+    try {
+        guard_.SetDatabaseFile(odbc::Dialect::Of(connection_).DatabaseFile(connection_));
+    } catch (const odbc::DatabaseError&) {
+        guard_.SetDatabaseFile({}); // a database that does not say its file keeps none in this process
     }
     return {};
 }

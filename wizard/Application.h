@@ -8,6 +8,7 @@
 #include "config/OutputConfiguration.h"
 #include "job/Job.h"
 #include "odbc/Odbc.h"
+#include "wizard/DatabaseFileGuard.h"
 #include "wizard/Dialogs.h"
 
 #include <memory>
@@ -49,7 +50,8 @@ class Application {
     // Exit clean-up: the current job (and with it the engine) destroyed, the connection closed.
     void Exit();
 
-    Dialogs& Ask() { return dialogs_; }
+    // The questions of the pages, their file dialogs refusing the database file itself.
+    Dialogs& Ask() { return guard_; }
     Configuration& Config() { return config_; }
     OutputConfiguration& Output() { return output_; }
     odbc::Connection& Connection() { return connection_; }
@@ -70,6 +72,7 @@ class Application {
     std::string TryConnect(const std::string& connection);
 
     Dialogs& dialogs_;
+    DatabaseFileGuard guard_{dialogs_};
     odbc::Environment environment_;
     odbc::Connection connection_{environment_};
     Configuration config_;

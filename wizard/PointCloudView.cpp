@@ -15,7 +15,7 @@ PointCloudView::PointCloudView(QWidget* parent) : QWidget(parent) {
     setMinimumSize(160, 100);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::OpenHandCursor);
-    setToolTip(QStringLiteral("Wheel: zoom. Drag: move. Double click: every point."));
+    setToolTip(QStringLiteral("Wheel: zoom. Drag: move. Click a point: its row. Double click: every point."));
 }
 
 void PointCloudView::SetUnits(const QString& units) {
@@ -72,6 +72,7 @@ void PointCloudView::Clear() {
     }
     bounds_ = QRectF();
     shown_ = QRectF();
+    picked_ = false;
     count_ = 0;
     image_ = QImage();
     update();
@@ -81,7 +82,7 @@ void PointCloudView::Add(const std::vector<gis::ResultPoint>& points) {
     for (const gis::ResultPoint& p : points) {
         const int borough = p.Borough >= 1 && p.Borough <= 5 ? p.Borough : 0;
         byBorough_[static_cast<std::size_t>(borough)].push_back(
-            {static_cast<float>(p.X), static_cast<float>(p.Y)});
+            {static_cast<float>(p.X), static_cast<float>(p.Y), p.RecordId});
         // Kept by hand: QRectF::united ignores empty rectangles, and a point is one.
         if (count_ == 0) {
             bounds_ = QRectF(p.X, p.Y, 0, 0);
@@ -129,6 +130,37 @@ void PointCloudView::Redraw() {
         }
     }
     update();
+}
+
+QPointF PointCloudView::WidgetPoint(double x, double y) const {
+    const Frame frame = FrameOf(Target());
+    return {frame.Plot.left() + (x - frame.Left) * frame.Scale,
+            frame.Plot.bottom() - (y - frame.Bottom) * frame.Scale};
+}
+
+bool PointCloudView::PointNear(const QPointF& at, std::uint32_t& id, QPointF& where) const {
+    const Frame frame = FrameOf(Target());
+    if (count_ == 0 || !frame.Plot.contains(at)) {
+        return false;
+    }
+    // Within a few pixels, as a point is two pixels wide and a hand is not steadier than that.
+    constexpr double reach = 6;
+    double best = reach * reach;
+    bool found = false;
+    for (const std::vector<Point>& points : byBorough_) {
+        for (const Point& p : points) {
+            const double dx = frame.Plot.left() + (p.X - frame.Left) * frame.Scale - at.x();
+            const double dy = frame.Plot.bottom() - (p.Y - frame.Bottom) * frame.Scale - at.y();
+            const double distance = dx * dx + dy * dy;
+            if (distance <= best && p.Id != 0) {
+                best = distance;
+                id = p.Id;
+                where = QPointF(p.X, p.Y);
+                found = true;
+            }
+        }
+    }
+    return found;
 }
 
 namespace {
@@ -195,6 +227,15 @@ void PointCloudView::paintEvent(QPaintEvent*) {
     if (count_ > 0) {
         DrawAxes(painter, FrameOf(Target()));
     }
+    if (picked_) {
+        const QPointF at = WidgetPoint(pick_.x(), pick_.y());
+        if (FrameOf(Target()).Plot.contains(at)) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(palette().color(QPalette::Text), 2));
+            painter.drawEllipse(at, 6, 6);
+        }
+    }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -221,6 +262,7 @@ void PointCloudView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && count_ > 0) {
         dragging_ = true;
         dragFrom_ = event->position();
+        pressedAt_ = event->position();
         setCursor(Qt::ClosedHandCursor);
     }
 }
@@ -239,9 +281,22 @@ void PointCloudView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PointCloudView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        dragging_ = false;
-        setCursor(Qt::OpenHandCursor);
+    if (event->button() != Qt::LeftButton || !dragging_) {
+        return;
+    }
+    dragging_ = false;
+    setCursor(Qt::OpenHandCursor);
+    // A press and release in one place is a click, not a drag.
+    if ((event->position() - pressedAt_).manhattanLength() > 3) {
+        return;
+    }
+    std::uint32_t id = 0;
+    QPointF where;
+    if (PointNear(event->position(), id, where)) {
+        picked_ = true;
+        pick_ = where;
+        update();
+        emit PointClicked(id);
     }
 }
 

@@ -2,7 +2,7 @@
 // A picture of many points (a job's located rows) coloured by borough, drawn with QPainter into an image
 // that is kept until the points, the size or the part shown change, so a million points cost one drawing,
 // not one per repaint. A map to look at: the axes in the coordinates' units, the wheel zooms about the
-// pointer, dragging pans, a double click shows every point again.
+// pointer, dragging pans, a double click shows every point again, a click on a point names its row.
 
 #include "gis/ResultPoints.h"
 
@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace qeltraq::wizard {
@@ -43,6 +44,18 @@ class PointCloudView : public QWidget {
     // The whole of the points again.
     void ShowAll();
 
+    // Where a point of the plane is drawn in the widget.
+    QPointF WidgetPoint(double x, double y) const;
+    // The record id of the drawn point nearest to AT (widget coordinates), within a few pixels; false when
+    // none is that near. The point's own coordinates go to WHERE.
+    bool PointNear(const QPointF& at, std::uint32_t& id, QPointF& where) const;
+    // The point ringed as the one the person picked; none after Clear().
+    bool HasPick() const { return picked_; }
+
+  signals:
+    // A click fell on a point: the row of this record id is wanted.
+    void PointClicked(quint32 id);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +84,7 @@ class PointCloudView : public QWidget {
     struct Point {
         float X;
         float Y;
+        std::uint32_t Id;
     };
     std::array<std::vector<Point>, 6> byBorough_;
     QRectF bounds_;
@@ -80,6 +94,9 @@ class PointCloudView : public QWidget {
     QRectF shown_; // empty: the bounds
     bool dragging_ = false;
     QPointF dragFrom_;
+    QPointF pressedAt_;
+    bool picked_ = false;
+    QPointF pick_; // in the plane's units
 };
 
 } // namespace qeltraq::wizard

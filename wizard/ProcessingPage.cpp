@@ -8,6 +8,7 @@
 #include "wizard/Wizard.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,6 +123,25 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
         if (tabs_->isTabEnabled(RejectsTab)) {
             rejects_->SelectCodes(key);
             tabs_->setCurrentIndex(RejectsTab);
+        }
+    });
+    // A point of the picture shows the input row it was made of, as the job answers it.
+    connect(results_, &ResultsView::PointClicked, this, [this](quint32 id) {
+        Job* job = App().CurrentJob();
+        // The job's connection is busy while a run or the picture's own read goes on.
+        if (job == nullptr || running_ || results_->Reading()) {
+            return;
+        }
+        PreviewRow row;
+        std::vector<std::string> columns;
+        std::string problem;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool found = job->LookUpRow(id, row, columns, problem);
+        QGuiApplication::restoreOverrideCursor();
+        if (found) {
+            results_->ShowPointRow(row, columns);
+        } else {
+            results_->ShowPointProblem(QString::fromStdString(problem));
         }
     });
     // The pictures take the page's height; the table of codes below belongs to the messages.

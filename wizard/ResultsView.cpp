@@ -60,6 +60,11 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent) {
                   .arg(PointCloudView::BoroughColour(0).name(), QString::fromUtf8(BoroughNames[0]));
     legend_->setText(legend);
     points_ = new PointCloudView(this);
+    pointRow_ = new QLabel(QStringLiteral("Click a point to see its row."), this);
+    pointRow_->setObjectName(QStringLiteral("pointRow"));
+    pointRow_->setWordWrap(true);
+    pointRow_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(points_, &PointCloudView::PointClicked, this, &ResultsView::PointClicked);
     // Both describe the picture.
     note_->setBuddy(points_);
     legend_->setBuddy(points_);
@@ -78,6 +83,7 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent) {
     topLayout->addWidget(note_);
     topLayout->addWidget(legend_);
     topLayout->addWidget(points_, 1);
+    topLayout->addWidget(pointRow_);
     // Half the height for the bars: the chart hides labels it cannot fit. No minimum height, so the window
     // can still be made as small as the other pages allow.
     layout->addWidget(top, 1);
@@ -95,6 +101,7 @@ void ResultsView::Clear() {
     reader_.reset();
     points_->Clear();
     note_->clear();
+    pointRow_->setText(QStringLiteral("Click a point to see its row."));
     rejectLabels_.clear();
     rejectKeys_.clear();
     rejectCounts_.clear();
@@ -232,6 +239,31 @@ void ResultsView::ClickBar(int index) {
     if (index >= 0 && index < rejectKeys_.size()) {
         emit RejectCodesClicked(rejectKeys_.at(index));
     }
+}
+
+void ResultsView::ShowPointRow(const PreviewRow& row, const std::vector<std::string>& columns) {
+    QStringList values;
+    for (std::size_t i = 0; i < row.Values.size() && i < columns.size(); ++i) {
+        values << QStringLiteral("%1 %2").arg(QString::fromStdString(columns[i]),
+                                              QString::fromStdString(row.Values[i]).trimmed());
+    }
+    QString text = QStringLiteral("Record %1: %2. Return code %3, reason code %4")
+                       .arg(row.RecordId)
+                       .arg(values.join(QStringLiteral(", ")), QString::fromStdString(row.ReturnCode),
+                            QString::fromStdString(row.ReasonCode).trimmed().isEmpty()
+                                ? QStringLiteral("blank")
+                                : QString::fromStdString(row.ReasonCode));
+    text += row.Text.empty() ? QStringLiteral(".") : QStringLiteral(": ") + QString::fromStdString(row.Text);
+    if (!row.Accepted) {
+        // The point is an accepted row of the output, so its values are no longer the table's.
+        text += QStringLiteral(" As the table holds it now the row is rejected: the output's row was "
+                               "corrected in a re-run, or the table changed after the run.");
+    }
+    pointRow_->setText(text);
+}
+
+void ResultsView::ShowPointProblem(const QString& problem) {
+    pointRow_->setText(QStringLiteral("The row of this point cannot be shown: %1.").arg(problem));
 }
 
 QStringList ResultsView::RejectLabels() const {

@@ -7,6 +7,7 @@
 #include "batch/JobOutcome.h"
 #include "config/Configuration.h"
 #include "config/OutputConfiguration.h"
+#include "job/Job.h"
 #include "odbc/Connection.h"
 
 #include <QWidget>
@@ -50,10 +51,17 @@ class ResultsView : public QWidget {
     // What a click on bar INDEX (top to bottom) does.
     void ClickBar(int index);
 
+    // Under the picture: what the job made of the row of a clicked point, or why it cannot be shown.
+    void ShowPointRow(const PreviewRow& row, const std::vector<std::string>& columns);
+    void ShowPointProblem(const QString& problem);
+    QLabel* PointRow() const { return pointRow_; }
+
   signals:
     void PointsRead();
     // A bar was clicked: the rows of its codes are wanted.
     void RejectCodesClicked(const QString& key);
+    // A point was clicked: the input row of its record id is wanted.
+    void PointClicked(quint32 id);
 
   private:
     void ReadSome();
@@ -61,6 +69,7 @@ class ResultsView : public QWidget {
 
     QLabel* note_ = nullptr;
     QLabel* legend_ = nullptr;
+    QLabel* pointRow_ = nullptr;
     PointCloudView* points_ = nullptr;
     QChartView* chart_ = nullptr;
     QTimer* timer_ = nullptr;

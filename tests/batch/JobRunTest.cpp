@@ -226,6 +226,24 @@ TEST_F(JobRunTest, ErrorFileThatCannotBeOpenedLeavesTheOldOutputFileAlone) {
     EXPECT_EQ(std::vector<std::string>(m.begin(), m.end() - 1), expected);
 }
 
+// A text file that is the job's own database file would be emptied under the job's tables: refused before
+// anything is opened, under any spelling, and the database keeps its rows.
+TEST_F(JobRunTest, ATextFileThatIsTheDatabaseFileIsRefused) {
+    AddRows(2);
+    UseTextFiles();
+    job.output.ErrorTableName = dir.File("sub/../job.sqlite");
+    std::filesystem::create_directory(dir.File("sub"));
+    job.output.SelectedFields = {std::make_shared<OutputField>("WA1_GRC", 1, 716, 2)};
+
+    EXPECT_FALSE(job.Run());
+
+    ASSERT_FALSE(job.monitor.Messages.empty());
+    EXPECT_EQ(job.monitor.Messages.front(), "The error file " + job.output.ErrorTableName +
+                                                " is the job's database file; a job never writes over its "
+                                                "database.");
+    AddRows(1); // the database still holds its table and takes rows
+}
+
 // Two sinks on one file would tear each other's lines: the same file under two spellings is refused before
 // either is opened.
 TEST_F(JobRunTest, OutputAndErrorOnOneFileAreRefusedBeforeEitherIsOpened) {

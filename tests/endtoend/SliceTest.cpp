@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -203,15 +204,22 @@ TEST_F(SliceJobTest, SummaryBeforeDuringAndAfterWithTwoSlicesAtOnceOnSqlite) {
     EXPECT_THAT(before.Out, HasSubstr("Job of input table Big, 40000 records, prepared "));
     EXPECT_THAT(before.Out, HasSubstr("No slice has started."));
 
+    // The two slices take a slow engine (a second or two each), so that a look at the summary finds them
+    // running however busy the machine is.
     std::array<ProgramResult, 2> slices;
+    std::atomic<int> ended = 0;
     std::vector<std::thread> running;
     for (int k = 0; k < 2; ++k) {
-        running.emplace_back(
-            [&, k] { slices[k] = Batch("run", "sliced", "--slice " + std::to_string(k) + "/3"); });
+        running.emplace_back([&, k] {
+            slices[k] = RunProgram(std::string("LD_LIBRARY_PATH=") + QELTRAQ_COST_ENGINE_DIR +
+                                   " QELTRAQ_TEST_ENGINE_MICROSECONDS=100 " +
+                                   Line("run", "sliced", "--slice " + std::to_string(k) + "/3 --workers 1"));
+            ++ended;
+        });
     }
-    // Looked at until a slice is seen running (each takes seconds, a look a few milliseconds).
+    // Looked at until a slice is seen running or both have ended (a look takes a few milliseconds).
     std::string during;
-    for (int look = 0; look < 600 && during.find(" running ") == std::string::npos; ++look) {
+    while (ended < 2 && during.find(" running ") == std::string::npos) {
         during = Batch("summary", "sliced").Out;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -8,6 +8,7 @@
 #include "odbc/Odbc.h"
 #include "tests/support/QueryRows.h"
 #include "tests/wizard/WizardHarness.h"
+#include "wizard/OutputConfigurationPage.h"
 #include "wizard/ProcessingPage.h"
 #include "wizard/QtDialogs.h"
 
@@ -128,6 +129,48 @@ TEST(DatabaseLocksTest, AFileDialogKeepsTheLocksAndEveryCommittedRowSurvives) {
         QueryRows(connection, "SELECT (SELECT COUNT(*) FROM WizOut) + (SELECT COUNT(*) FROM WizErr)");
     EXPECT_EQ(written.at(0).at(0), std::to_string(processed));
     EXPECT_GT(processed, 0U);
+}
+
+// The database file (or its write-ahead log) picked in a file dialog is refused before anything opens it:
+// saved over, the database would be gone; only read as a job file, the locks would be.
+TEST(DatabaseLocksTest, TheDatabaseFileIsRefusedInTheFileDialogs) {
+    SampleDatabase sample;
+    const std::string database = sample.File("sample.sqlite");
+    OtherProgramWrites(database, "PRAGMA journal_mode=WAL;");
+    StartedWizard started(sample.ConnectionString());
+    const std::vector<std::string> before = OurLocks();
+    started.app.Output() = AddressJobOutput("Addresses", "WizOut", "WizErr");
+    started.ShowPage(AddressJobConfig("Addresses"), OutputConfigurationPageIndex);
+    auto* page = started.wizard->PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex);
+
+    // Saved: refused, asked again, saved where the person then says.
+    const std::string saved = sample.File("job.TQO");
+    started.dialogs.AnswerFile(sample.File(
+        "../" + std::filesystem::path(database).parent_path().filename().string() + "/sample.sqlite"));
+    started.dialogs.AnswerButton(Ok);
+    started.dialogs.AnswerFile(saved);
+    started.dialogs.AnswerButton(Ok);
+    ClickWidget(page->SaveButton());
+    const auto& asked = started.dialogs.Questions();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[1].IconShown, Icon::Exclamation);
+    EXPECT_THAT(asked[1].Text, ::testing::HasSubstr("is the database the wizard works on"));
+    EXPECT_EQ(asked[3].Text, "File " + saved + " successfully saved.");
+
+    // Opened: the write-ahead log is refused too; the person then cancels.
+    started.dialogs.Forget();
+    started.dialogs.AnswerFile(database + "-wal");
+    started.dialogs.AnswerButton(Ok);
+    started.dialogs.AnswerFile(std::nullopt);
+    ClickWidget(page->LoadButton());
+    ASSERT_EQ(started.dialogs.Questions().size(), 3u);
+    EXPECT_THAT(started.dialogs.Questions()[1].Text, ::testing::HasSubstr(database + "-wal is the database"));
+
+    EXPECT_EQ(OurLocks(), before);
+    odbc::Environment environment;
+    odbc::Connection connection(environment);
+    connection.Open(sample.ConnectionString());
+    EXPECT_EQ(QueryRows(connection, "PRAGMA integrity_check").at(0).at(0), "ok");
 }
 
 } // namespace

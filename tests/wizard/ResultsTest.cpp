@@ -21,14 +21,20 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
 
 namespace qeltraq::test {
 namespace {
 
 using namespace qeltraq::wizard;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class ResultsTest : public ::testing::Test {
   protected:
@@ -70,6 +76,21 @@ class ResultsTest : public ::testing::Test {
     bool WaitForPoints() {
         return WaitFor([&] { return !Page().Results()->Reading(); }, 300000);
     }
+
+    // Zooms in about the plane's point (X, Y), as a person does to pick one of the points of a crowd, and
+    // clicks it.
+    void ClickAt(double x, double y) {
+        Page().Tabs()->setCurrentIndex(ProcessingPage::ResultsTab);
+        PointCloudView* map = Page().Results()->Points();
+        ASSERT_TRUE(WaitFor([&] { return map->isVisible() && map->width() > 100; }));
+        const QPointF at = map->WidgetPoint(x, y);
+        QWheelEvent wheel(at, map->mapToGlobal(at), QPoint(), QPoint(0, 120 * 25), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map, &wheel);
+        QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, map->WidgetPoint(x, y).toPoint());
+    }
+
+    std::string PointRowText() { return Page().Results()->PointRow()->text().toStdString(); }
 
     std::vector<Row> Query(const std::string& sql) {
         odbc::Environment environment;
@@ -158,6 +179,30 @@ TEST_F(ResultsTest, AcceptedRowsByBoroughAndRejectedRowsByCode) {
     QTest::mouseDClick(map, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     EXPECT_NEAR(map->Shown().width(), whole.width(), whole.width() * 1e-6);
     EXPECT_TRUE(covers(map->Shown(), bounds));
+
+    // A click on a point shows its row: record id, input values, codes.
+    // (Rows of one address share a point: the easternmost point that is one row's only.)
+    const Row east = Query("SELECT MIN(RecordId), CAST(\"WA2_XCoordinate\" AS REAL), "
+                           "CAST(\"WA2_YCoordinate\" AS REAL) FROM PicOut "
+                           "WHERE trim(\"WA2_XCoordinate\") <> '' GROUP BY 2, 3 HAVING COUNT(*) = 1 "
+                           "ORDER BY 2 DESC LIMIT 1")
+                         .at(0);
+    const std::string street =
+        Query("SELECT StreetName FROM Addresses WHERE rowid = " + east.at(0).value_or("0"))
+            .at(0)
+            .at(0)
+            .value_or("");
+    EXPECT_FALSE(map->HasPick());
+    ClickAt(std::stod(east.at(1).value_or("0")), std::stod(east.at(2).value_or("0")));
+    EXPECT_TRUE(map->HasPick());
+    EXPECT_EQ(PointRowText().rfind("Record " + east.at(0).value_or("") + ": ", 0), 0u) << PointRowText();
+    EXPECT_THAT(PointRowText(), HasSubstr("StreetName " + street));
+    EXPECT_THAT(PointRowText(), HasSubstr("Return code 0"));
+    EXPECT_THAT(PointRowText(), Not(HasSubstr("rejected")));
+    // A click beside every point shows nothing new.
+    const std::string shown = PointRowText();
+    QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, QPoint(map->width() - 3, map->height() / 2));
+    EXPECT_EQ(PointRowText(), shown);
     Page().Tabs()->setCurrentIndex(ProcessingPage::MessagesTab);
 
     // Back empties the pictures and closes the tab until the next run has ended.
@@ -173,6 +218,27 @@ TEST_F(ResultsTest, PointsOfATextFileWithoutABoroughFieldAndAJobWithoutCoordinat
     EXPECT_GT(results.Points()->PointCount(), 100u);
     EXPECT_EQ(results.Points()->PointsOf(0), results.Points()->PointCount());
     EXPECT_NE(results.PointsNote()->text().indexOf(QStringLiteral("without boroughs")), -1);
+    // The record id of a point comes from the file's first field: the row under a point is found.
+    std::ifstream out(dir.File("out.txt"));
+    std::string line;
+    std::vector<std::string> fields; // record id, Addresses_Id, X, Y
+    while (std::getline(out, line)) {
+        fields.clear();
+        std::stringstream quoted(line);
+        std::string field;
+        while (quoted >> std::quoted(field) && fields.size() < 4) {
+            fields.push_back(field);
+            quoted.ignore(1); // the comma
+        }
+        if (fields.size() == 4 && fields[2].find_first_not_of(' ') != std::string::npos) {
+            break;
+        }
+    }
+    ASSERT_EQ(fields.size(), 4u);
+    ClickAt(std::stod(fields[2]), std::stod(fields[3]));
+    // The sample's Id is the row's place in the table.
+    EXPECT_EQ(PointRowText().rfind("Record " + fields[0] + ": Id " + fields[0] + ", ", 0), 0u)
+        << PointRowText();
 
     ClickWidget(wizard.BackPushButton());
     RunJob("Addresses", {"Addresses_Id", "WA1_GRC"});
