@@ -65,9 +65,10 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent) {
     pointRow_->setWordWrap(true);
     pointRow_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     connect(points_, &PointCloudView::PointClicked, this, &ResultsView::PointClicked);
-    // Both describe the picture.
+    // All three describe the picture.
     note_->setBuddy(points_);
     legend_->setBuddy(points_);
+    pointRow_->setBuddy(points_);
 
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("Rejected rows by return code and reason code"));
