@@ -197,7 +197,7 @@ inline constexpr FunctionFacts FunctionTable[] = {
      "address as function 1, with the political districts",
      NoList, Function1Reads, PointLatLong, PointXY},
     {"F1N", EngineKind::Function1E, "1N", false, 1500, PassRule::FirstCode,
-     "street name normalisation: a street name and its borough; Work Area 2 kept but not passed",
+     "street name normalisation: a street name and its borough",
      NoList, Function1Reads},
     {"F2", EngineKind::Function2, "2W", true, 4000, PassRule::FirstCode,
      "intersection of two streets, or a node",

@@ -75,7 +75,7 @@ FunctionSelectionPage::FunctionSelectionPage(Wizard& wizard)
             auto* description = new QLabel(text, functions_);
             description->setObjectName(QStringLiteral("description/") + Text(FunctionRadios[i].FunctionId));
             description->setForegroundRole(QPalette::PlaceholderText);
-            description->setWordWrap(true);
+            // One line each, so that the list reads as a table; the page is as wide as the longest.
             // A click on the words chooses the function, as on the radio's own caption.
             description->installEventFilter(this);
             description->setBuddy(radio);

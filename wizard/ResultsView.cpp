@@ -8,8 +8,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -32,14 +34,26 @@ QString Label(const std::pair<std::string, std::string>& code, const std::string
     QString label = QStringLiteral("%1 %2").arg(QString::fromStdString(code.first),
                                                 QString::fromStdString(code.second).trimmed());
     if (!message.empty()) {
-        constexpr int longest = 36;
-        QString text = QString::fromStdString(message);
-        if (text.size() > longest) {
-            text = text.left(longest - 1) + QChar(0x2026);
-        }
-        label += QStringLiteral(": ") + text;
+        label += QStringLiteral(": ") + QString::fromStdString(message);
     }
     return label;
+}
+
+// The label as the axis shows it: broken into lines of about 30 characters at spaces, so that the whole of
+// the engine's words stays readable beside a narrow bar.
+QString Wrapped(const QString& label) {
+    constexpr int width = 30;
+    QStringList lines;
+    QString line;
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    lines << line;
+    return lines.join(QStringLiteral("<br>"));
 }
 
 } // namespace
@@ -85,10 +99,17 @@ ResultsView::ResultsView(QWidget* parent) : QWidget(parent) {
     topLayout->addWidget(legend_);
     topLayout->addWidget(points_, 1);
     topLayout->addWidget(pointRow_);
-    // Half the height for the bars: the chart hides labels it cannot fit. No minimum height, so the window
-    // can still be made as small as the other pages allow.
-    layout->addWidget(top, 1);
-    layout->addWidget(chart_, 1);
+    // The picture above the bars, the line between them moved by the person; the picture gets the larger
+    // share at first. No minimum height, so the window can still be made as small as the other pages allow.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("resultsSplit"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(top);
+    split->addWidget(chart_);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    split->setSizes({300, 250});
+    layout->addWidget(split);
 
     timer_ = new QTimer(this);
     timer_->setInterval(0);
@@ -107,6 +128,7 @@ void ResultsView::Clear() {
     rejectKeys_.clear();
     rejectCounts_.clear();
     chart_->chart()->removeAllSeries();
+    chart_->setMinimumHeight(0);
     for (QAbstractAxis* axis : chart_->chart()->axes()) {
         chart_->chart()->removeAxis(axis);
         delete axis;
@@ -206,12 +228,28 @@ void ResultsView::ShowRejects(const JobOutcome& outcome) {
     series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
-    QStringList bottomUp = rejectLabels_;
-    std::reverse(bottomUp.begin(), bottomUp.end());
+    // A few bars have room for their labels in full, on lines of their own; many get a line each, cut by the
+    // axis where it must (the whole label shows when the pointer rests on the bar).
+    constexpr qsizetype wrappedAtMost = 6;
+    const bool wrap = rejectLabels_.size() <= wrappedAtMost;
+    QStringList bottomUp;
+    int lines = 0;
+    for (const QString& label : rejectLabels_) {
+        bottomUp.prepend(wrap ? Wrapped(label) : label);
+        lines += static_cast<int>(bottomUp.front().count(QStringLiteral("<br>"))) + 1;
+    }
     categories->append(bottomUp);
     QFont small = categories->labelsFont();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     categories->setLabelsFont(small);
+    // Wrapped labels are shown in full; the axis would otherwise cut each to its first line.
+    categories->setTruncateLabels(!wrap);
+    // The axis hides labels that would overlap: room for every line of them, besides the title and the
+    // values' axis.
+    if (wrap) {
+        const int lineHeight = QFontMetrics(small).lineSpacing();
+        chart_->setMinimumHeight(lines * lineHeight + rejectLabels_.size() * lineHeight / 2 + 100);
+    }
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     auto* values = new QValueAxis;

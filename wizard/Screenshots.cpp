@@ -6,6 +6,7 @@
 #include "wizard/DataSources.h"
 #include "wizard/FunctionSelectionPage.h"
 #include "wizard/OutputConfigurationPage.h"
+#include "wizard/PointCloudView.h"
 #include "wizard/ProcessingPage.h"
 #include "wizard/QtDialogs.h"
 #include "wizard/RejectsFilter.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
@@ -178,6 +180,25 @@ int TakeScreenshots(const ScreenshotOptions& options, const std::string& connect
         QThread::msleep(10);
     }
     processing->Tabs()->setCurrentIndex(ProcessingPage::ResultsTab);
+    Settle();
+    // A point near the picture's middle clicked, so that its row shows under the picture.
+    PointCloudView& points = *processing->Results()->Points();
+    const QPointF middle(points.width() / 2.0, points.height() / 2.0);
+    for (int step = 0; step < 200; ++step) {
+        const QPointF at = middle + QPointF((step % 20 - 10) * 6.0, (step / 20 - 5) * 6.0);
+        std::uint32_t id = 0;
+        QPointF where;
+        if (points.PointNear(at, id, where)) {
+            const QPointF on = points.WidgetPoint(where.x(), where.y());
+            QMouseEvent press(QEvent::MouseButtonPress, on, points.mapToGlobal(on), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&points, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, on, points.mapToGlobal(on), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&points, &release);
+            break;
+        }
+    }
     ok &= Save(wizard, dir, QStringLiteral("09-results.png"));
     // The rejected rows, one of them corrected (its street) and tried.
     RejectsView& rejects = *processing->Rejects();
