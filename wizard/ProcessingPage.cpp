@@ -193,8 +193,8 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     summary_->setSelectionMode(QAbstractItemView::NoSelection);
     summary_->setHeaderLabels({QStringLiteral("Return code"), QStringLiteral("Reason code"),
                                QStringLiteral("Rows"), QStringLiteral("Percent"), QStringLiteral("Text")});
-    // The engine's text takes the room the numbers leave.
-    summary_->header()->setStretchLastSection(true);
+    // Every column as wide as its contents, the engine's words never cut: a narrow window scrolls them.
+    summary_->header()->setStretchLastSection(false);
     summary_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     summaryLabel_->setBuddy(summary_);
     layout->addWidget(summaryLabel_);
