@@ -16,6 +16,18 @@ namespace qeltraq::cli {
 
 namespace {
 
+// A caption as text, without the access key's "&" that the wizard's radio shows as an underline.
+std::string PlainCaption(std::string_view caption) {
+    std::string text;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i; // "&&" is one "&"
+        }
+        text += caption[i];
+    }
+    return text;
+}
+
 using Json = nlohmann::ordered_json;
 
 const char* KindName(SettingKind kind) {
@@ -102,7 +114,7 @@ Json Describe(const FunctionFacts& facts) {
                 if (code.BelongsTo(setting.Name)) {
                     codes.push_back({{"name", code.Name},
                                      {"code", code.Code},
-                                     {"caption", code.Caption},
+                                     {"caption", PlainCaption(code.Caption)},
                                      {"meaning", code.Meaning}});
                 }
             }

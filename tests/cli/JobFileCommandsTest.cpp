@@ -400,6 +400,12 @@ TEST_F(JobFileCommands, DescribeShowsTheJsonFormOfEverySetting) {
     names.Columns = {"COLUMN NAME"};
     names.HasColumns = true;
     EXPECT_NO_THROW(jobjson::ConfigurationFromJson(job, names.Context()));
+
+    // A kind's caption is text, without the wizard's access key.
+    const Result three = Run({"describe", "F3", "--json"});
+    ASSERT_EQ(three.Status, 0) << three.Err;
+    EXPECT_NE(three.Out.find(R"("caption": "Street Name")"), std::string::npos) << three.Out;
+    EXPECT_EQ(three.Out.find('&'), std::string::npos);
 }
 
 TEST(JobFileKind, FromTheExtensionInAnyCase) {
