@@ -90,7 +90,21 @@ class RunContext {
         return prompter_.ChooseSaveFile(filter, defaultExtension, suggested);
     }
 
-    void CallEngine(char* workArea1, char* workArea2) const { engineCall_(workArea1, workArea2); }
+    void CallEngine(char* workArea1, char* workArea2) const {
+        if (isolatedCall_) {
+            isolatedCall_(workArea1, workArea2);
+        } else {
+            engineCall_(workArea1, workArea2);
+        }
+    }
+    // A call that stands in for the engine call: the engine in a process of its own, for the callers that
+    // answer row by row (a re-run, a trial), so that an engine that crashes on a row ends the re-run and not
+    // the program. It reports a failure and stops the run itself. Empty: the engine call.
+    using IsolatedCall = std::function<void(char* workArea1, char* workArea2)>;
+    void SetIsolatedCall(IsolatedCall call) { isolatedCall_ = std::move(call); }
+    // The record id of the row being answered, for a failure's message; 0 when the row has none.
+    void SetAnswering(std::uint32_t recordId) { answering_ = recordId; }
+    std::uint32_t Answering() const { return answering_; }
 
     // Where accepted and rejected rows go; set by the job before the first row.
     RecordSink& Records() { return *records_; }
@@ -147,6 +161,8 @@ class RunContext {
     Prompter& prompter_;
     const CancelToken& cancel_;
     EngineCall engineCall_;
+    IsolatedCall isolatedCall_;
+    std::uint32_t answering_ = 0;
     RecordSink* records_ = nullptr;
     RowWriter* writer_ = nullptr;
     std::vector<odbc::ColumnInfo> inputColumns_;

@@ -4,6 +4,7 @@
 
 #include "job/ErrorFile.h"
 #include "job/ErrorRecords.h"
+#include "job/IsolatedEngine.h"
 #include "job/Job.h"
 #include "odbc/FetchValue.h"
 #include "odbc/TableReader.h"
@@ -287,15 +288,34 @@ bool Job::TryRows(const std::vector<Row>& rows, std::vector<RejectTrial>& trials
     SilentObserver observer;
     CancelToken cancel;
     RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
+    // In a process of its own, as a re-run's: an engine that crashes on a corrected row ends the trial with
+    // a message, not the program holding the person's corrections.
+    std::unique_ptr<IsolatedEngine> isolated;
+    if (engineCall_ == QelgeoCall()) {
+        isolated = IsolatedEngine::Start(engine_->WorkArea2Size(), workers_.Hang);
+    }
+    if (isolated != nullptr) {
+        context.SetIsolatedCall([&isolated, &context](char* workArea1, char* workArea2) {
+            if (!isolated->Call(workArea1, workArea2)) {
+                context.Stop(StopReason::EngineError);
+            }
+        });
+    }
     Function& engine = *engine_;
     const bool twoCodes = ErrorCodeColumnNames(config_).size() == 5;
-    for (const Row& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
         RejectTrial trial;
         try {
             trial.Accepted = engine.Answer(context, row);
         } catch (const std::out_of_range&) {
             problem =
                 "A column setting of the job lies outside the rows of " + config_.InputTableName.Value + ".";
+            return false;
+        } catch (const JobStopped&) {
+            problem = isolated->FailureText("tried row " + std::to_string(i + 1)) +
+                      " Nothing was written; the rows are as they were.";
+            trials.clear();
             return false;
         }
         trial.Codes = {Trimmed(engine.Field1(wa1::GRC)), Trimmed(engine.Field1(wa1::ReasonCode))};

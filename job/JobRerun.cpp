@@ -2,6 +2,7 @@
 
 #include "batch/FunctionFacts.h"
 #include "job/ErrorRecords.h"
+#include "job/IsolatedEngine.h"
 #include "job/Job.h"
 #include "odbc/FetchValue.h"
 #include "sinks/TextLines.h"
@@ -197,6 +198,7 @@ bool JobRerun::RemoveErrorRow(const std::string& idText) {
 
 void JobRerun::RerunTableRow(const Row& row, std::uint32_t recordId) {
     const std::string idText = std::to_string(recordId);
+    run_.SetAnswering(recordId);
     if (engine_.Answer(run_, row)) {
         if (group_->Grouping()) {
             // The removal first, as the row's claim: a re-run of the job at the same time that has moved the
@@ -566,6 +568,7 @@ void JobRerun::RerunFile() {
         ParseRecordId(record.Fields[codeColumns_], id);
         const Row row(record.Fields.begin() + static_cast<std::ptrdiff_t>(codeColumns_ + 1),
                       record.Fields.end());
+        run_.SetAnswering(id);
         const bool passes = engine_.Answer(run_, row);
         if (passes) {
             MakeOutputLine(line_, engine_, output_.SelectedFields, row, id);
@@ -738,6 +741,20 @@ JobOutcome Job::Rerun(JobObserver& observer, const CancelToken& cancel) {
         return outcome;
     }
     RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
+    // The engine library answers in a process of its own: a row it crashes on ends the re-run, whose group
+    // goes back, and not the program. Without the worker program it answers here, as a run's first rows do.
+    std::unique_ptr<IsolatedEngine> isolated;
+    if (engineCall_ == QelgeoCall()) {
+        isolated = IsolatedEngine::Start(engine_->WorkArea2Size(), workers_.Hang);
+    }
+    if (isolated != nullptr) {
+        context.SetIsolatedCall([&isolated, &context](char* workArea1, char* workArea2) {
+            if (!isolated->Call(workArea1, workArea2)) {
+                context.AddMessage(isolated->FailureText("record " + std::to_string(context.Answering())));
+                context.Stop(StopReason::EngineError);
+            }
+        });
+    }
     JobRerun rerun(context, output_, *engine_, observer);
     return rerun.Run();
 }

@@ -136,5 +136,28 @@ TEST_F(WorkersTest, AnInterruptEndsTheWorkersWithTheJob) {
     EXPECT_THAT(ProcessesWith(mark), ::testing::IsEmpty());
 }
 
+// A re-run answers in a worker process of its own too: an engine that crashes on a re-run row ends the
+// re-run, naming the row, instead of taking the program with it. The unfinished group goes back, so every
+// row is still in exactly one place, and no worker is left behind.
+TEST_F(WorkersTest, AnEngineThatCrashesInAReRunEndsItAndEveryRowStaysInOnePlace) {
+    ASSERT_EQ(Run("", "").Status, 0);
+    ASSERT_EQ(QueryRows(connection, "SELECT BadRecordId FROM BigErr").size(), 1u);
+
+    const ProgramResult rerun =
+        RunProgram(std::string("LD_LIBRARY_PATH=") + QELTRAQ_COST_ENGINE_DIR +
+                   " QELTRAQ_ENGINE_WORKER=" + QELTRAQ_ENGINE_WORKER_EXE +
+                   " QELTRAQ_TEST_ENGINE_CRASH_ON=ZZMARKED QELTRAQ_TEST_MARK=" + mark + " " + QELTRAQ_BATCH +
+                   " rerun --connect '" + job.ConnectionString() + "' --tqi '" + job.File("job.TQI") +
+                   "' --tqo '" + job.File("job.TQO") + "'");
+
+    EXPECT_EQ(rerun.Status, 1) << rerun.Out << rerun.Err;
+    EXPECT_THAT(rerun.Out, HasSubstr("The geocoding engine failed on record " + std::to_string(MarkedRow) +
+                                     ": its worker process ended on signal 11"));
+    EXPECT_THAT(rerun.Out, HasSubstr("The batch job was aborted before having completed."));
+    EXPECT_EQ(WrittenIds(), IdsBefore(Rows + 1));
+    EXPECT_EQ(QueryRows(connection, "SELECT BadRecordId FROM BigErr").at(0).at(0), std::to_string(MarkedRow));
+    EXPECT_THAT(ProcessesWith(mark), ::testing::IsEmpty());
+}
+
 } // namespace
 } // namespace qeltraq::test

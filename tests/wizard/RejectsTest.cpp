@@ -314,6 +314,55 @@ TEST_F(RejectsTest, UndoAndTheQuestionBeforeUnsavedCorrectionsAreLeft) {
               "NOWHERE STREET");
 }
 
+// The engine of a trial and of a re-run answers in a worker process: one that crashes on a corrected row
+// (the test engine, told to crash on a street) ends the trial or the re-run with a message, and the wizard
+// goes on with the person's corrections; the re-run's group goes back, every row in exactly one place.
+TEST_F(RejectsTest, AnEngineThatCrashesOnACorrectedRowLeavesTheWizardAndTheRows) {
+    RunJob("Addresses", {"Addresses_Id", "WA1_GRC"});
+    ASSERT_TRUE(WaitForRejects());
+    const std::uint32_t nowhere = IdOfNote("street not found");
+    const int rejected = Model().rowCount();
+    const std::string accepted = One("SELECT COUNT(*) FROM FixOut");
+    Type(Cell(nowhere, 2), QStringLiteral("ZZCRASH AVENUE"));
+
+    // The workers this process starts load the test engine; this process keeps its own.
+    struct CrashingWorkers {
+        CrashingWorkers() {
+            setenv("LD_LIBRARY_PATH", QELTRAQ_COST_ENGINE_DIR, 1);
+            setenv("QELTRAQ_ENGINE_WORKER", QELTRAQ_ENGINE_WORKER_EXE, 1);
+            setenv("QELTRAQ_TEST_ENGINE_CRASH_ON", "ZZCRASH", 1);
+        }
+        ~CrashingWorkers() {
+            for (const char* name :
+                 {"LD_LIBRARY_PATH", "QELTRAQ_ENGINE_WORKER", "QELTRAQ_TEST_ENGINE_CRASH_ON"}) {
+                unsetenv(name);
+            }
+        }
+    } crashing;
+
+    started.dialogs.Forget();
+    started.dialogs.AnswerButton(Ok);
+    SelectRow(nowhere);
+    ClickWidget(Rejects().TryButton());
+    ASSERT_EQ(started.dialogs.Questions().size(), 1u);
+    EXPECT_THAT(
+        started.dialogs.Questions()[0].Text,
+        HasSubstr("The geocoding engine failed on tried row 1: its worker process ended on signal 11"));
+    EXPECT_TRUE(Rejects().HasUnsavedEdits());
+    EXPECT_EQ(Model().Record(Rejects().RowOf(nowhere)).Values.at(2), "ZZCRASH AVENUE");
+
+    ClickWidget(Rejects().RerunButton());
+    ASSERT_TRUE(WaitFor([&] { return !Page().Running(); }, 300000));
+    EXPECT_THAT(Page().MessageLines().join(QLatin1Char('\n')).toStdString(),
+                HasSubstr("The geocoding engine failed on record " + std::to_string(nowhere) +
+                          ": its worker process ended on signal 11"));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM FixErr"), std::to_string(rejected));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM FixOut"), accepted);
+    // The correction was saved before the re-run began.
+    EXPECT_EQ(One("SELECT StreetName FROM FixErr WHERE BadRecordId = " + std::to_string(nowhere)),
+              "ZZCRASH AVENUE");
+}
+
 TEST_F(RejectsTest, FilterByCodesByTextAndByABarOfTheChart) {
     RunJob("Addresses", {"Addresses_Id", "WA1_GRC"});
     ASSERT_TRUE(WaitForRejects());
