@@ -79,8 +79,9 @@ class PointCloudView : public QWidget {
     QRectF Target() const;
     void DrawAxes(QPainter& painter, const Frame& frame) const;
 
-    // A point as drawn: single precision is a hundredth of a foot or better across the city, and half the
-    // memory of a QPointF, which a picture of millions of rows keeps until the next job.
+    // A point as drawn, with the record id a click names: single precision is a hundredth of a foot or
+    // better across the city, and the three take less memory than a QPointF alone, which a picture of
+    // millions of rows keeps until the next job.
     struct Point {
         float X;
         float Y;
