@@ -6,6 +6,7 @@
 #include "batch/WorkArea1Catalogue.h"
 #include "config/Archive.h"
 #include "job/SettingRules.h"
+#include "odbc/HexDigits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -120,19 +121,6 @@ void RequireKeys(const Json& json, std::initializer_list<const char*> allowed, c
     }
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::string StringFromJson(const Json& json, const std::string& where) {
     if (json.is_string()) {
         return json.get<std::string>();
@@ -145,8 +133,8 @@ std::string StringFromJson(const Json& json, const std::string& where) {
         std::string bytes;
         bytes.reserve(hex.size() / 2);
         for (std::size_t i = 0; i < hex.size(); i += 2) {
-            const int high = HexDigit(hex[i]);
-            const int low = HexDigit(hex[i + 1]);
+            const int high = odbc::HexDigit(hex[i]);
+            const int low = odbc::HexDigit(hex[i + 1]);
             if (high < 0 || low < 0) {
                 Fail(where + ".hex", "expected hexadecimal digits, got \"" + hex.substr(i, 2) + "\"");
             }

@@ -18,6 +18,22 @@ std::unique_ptr<IsolatedEngine> IsolatedEngine::Start(std::size_t workArea2Size,
     }
 }
 
+std::unique_ptr<IsolatedEngine> IsolatedEngine::StartFor(RunContext& context, std::size_t workArea2Size,
+                                                         std::chrono::seconds hang) {
+    std::unique_ptr<IsolatedEngine> isolated = Start(workArea2Size, hang);
+    if (isolated != nullptr) {
+        context.SetIsolatedCall([engine = isolated.get(), &context](char* workArea1, char* workArea2) {
+            if (!engine->Call(workArea1, workArea2)) {
+                const std::uint32_t id = context.Answering();
+                context.AddMessage(
+                    engine->FailureText(id != 0 ? "record " + std::to_string(id) : "the row being answered"));
+                context.Stop(StopReason::EngineError);
+            }
+        });
+    }
+    return isolated;
+}
+
 IsolatedEngine::IsolatedEngine(const std::string& program, std::size_t workArea2Size,
                                std::chrono::seconds hang)
     : workers_(program, 1, workArea2Size, 1, hang), workArea2Size_(workArea2Size), hang_(hang) {}

@@ -4,6 +4,7 @@
 // asked (the wizard, with the person's unsaved corrections) goes on. A run has its own, faster, use of the
 // workers (blocks of rows in order); a re-run answers few rows and writes each before the next.
 
+#include "batch/RunContext.h"
 #include "job/EngineWorkers.h"
 
 #include <chrono>
@@ -18,6 +19,10 @@ class IsolatedEngine {
     // HANG is taken to hang. Null when the worker program is not there or does not start: the caller then
     // calls the engine in its own process, as before.
     static std::unique_ptr<IsolatedEngine> Start(std::size_t workArea2Size, std::chrono::seconds hang);
+    // Started as Start does, and made the engine call of CONTEXT: a failed call adds what happened to the
+    // context's messages (naming the record the context is answering) and stops it as an engine error.
+    static std::unique_ptr<IsolatedEngine> StartFor(RunContext& context, std::size_t workArea2Size,
+                                                    std::chrono::seconds hang);
 
     IsolatedEngine(const std::string& program, std::size_t workArea2Size, std::chrono::seconds hang);
 

@@ -290,17 +290,10 @@ bool Job::TryRows(const std::vector<Row>& rows, std::vector<RejectTrial>& trials
     RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
     // In a process of its own, as a re-run's: an engine that crashes on a corrected row ends the trial with
     // a message, not the program holding the person's corrections.
-    std::unique_ptr<IsolatedEngine> isolated;
-    if (engineCall_ == QelgeoCall()) {
-        isolated = IsolatedEngine::Start(engine_->WorkArea2Size(), workers_.Hang);
-    }
-    if (isolated != nullptr) {
-        context.SetIsolatedCall([&isolated, &context](char* workArea1, char* workArea2) {
-            if (!isolated->Call(workArea1, workArea2)) {
-                context.Stop(StopReason::EngineError);
-            }
-        });
-    }
+    const std::unique_ptr<IsolatedEngine> isolated =
+        engineCall_ == QelgeoCall()
+            ? IsolatedEngine::StartFor(context, engine_->WorkArea2Size(), workers_.Hang)
+            : nullptr;
     Function& engine = *engine_;
     const bool twoCodes = ErrorCodeColumnNames(config_).size() == 5;
     for (std::size_t i = 0; i < rows.size(); ++i) {

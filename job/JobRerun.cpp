@@ -743,18 +743,10 @@ JobOutcome Job::Rerun(JobObserver& observer, const CancelToken& cancel) {
     RunContext context(connection_, config_, output_, observer, prompter_, cancel, engineCall_);
     // The engine library answers in a process of its own: a row it crashes on ends the re-run, whose group
     // goes back, and not the program. Without the worker program it answers here, as a run's first rows do.
-    std::unique_ptr<IsolatedEngine> isolated;
-    if (engineCall_ == QelgeoCall()) {
-        isolated = IsolatedEngine::Start(engine_->WorkArea2Size(), workers_.Hang);
-    }
-    if (isolated != nullptr) {
-        context.SetIsolatedCall([&isolated, &context](char* workArea1, char* workArea2) {
-            if (!isolated->Call(workArea1, workArea2)) {
-                context.AddMessage(isolated->FailureText("record " + std::to_string(context.Answering())));
-                context.Stop(StopReason::EngineError);
-            }
-        });
-    }
+    const std::unique_ptr<IsolatedEngine> isolated =
+        engineCall_ == QelgeoCall()
+            ? IsolatedEngine::StartFor(context, engine_->WorkArea2Size(), workers_.Hang)
+            : nullptr;
     JobRerun rerun(context, output_, *engine_, observer);
     return rerun.Run();
 }

@@ -1,6 +1,7 @@
 #include "odbc/PostgresCopyReader.h"
 
 #include "odbc/DatabaseError.h"
+#include "odbc/HexDigits.h"
 
 #include <string_view>
 
@@ -120,19 +121,6 @@ bool SplitRow(std::string_view line, std::size_t columns, std::vector<std::strin
 }
 
 } // namespace
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool PostgresCopyReader::Connect(const std::string& connInfo,
                                  const std::vector<std::pair<std::string, std::string>>& settings) {

@@ -38,8 +38,4 @@ class PostgresCopyReader {
     bool copying_ = false;
 };
 
-// The value of a hexadecimal digit in either case; -1 for any other character. COPY's escapes and bytea's
-// text form both spell bytes so.
-int HexDigit(char c);
-
 } // namespace qeltraq::odbc

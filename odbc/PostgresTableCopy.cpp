@@ -4,6 +4,7 @@
 #include "odbc/Data.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/FetchValue.h"
+#include "odbc/HexDigits.h"
 #include "odbc/Identifier.h"
 #include "odbc/ValueKinds.h"
 

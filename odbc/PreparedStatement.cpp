@@ -1,6 +1,7 @@
 #include "odbc/PreparedStatement.h"
 
 #include "odbc/DatabaseError.h"
+#include "odbc/HexDigits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,35 +62,6 @@ Precision PrecisionFor(const Parameter& param) {
     default:
         return {std::max<SQLULEN>(param.Text.size(), 1), 0, true};
     }
-}
-
-// TEXT as hexadecimal digits, two per byte, into BYTES; false when it is not.
-bool DecodeHex(std::string_view text, std::string& bytes) {
-    if (text.size() % 2 != 0) {
-        return false;
-    }
-    const auto digit = [](char c) {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
-    bytes.clear();
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
-        if (high < 0 || low < 0) {
-            return false;
-        }
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return true;
 }
 
 } // namespace

@@ -88,28 +88,11 @@ class RejectsTest : public ::testing::Test {
     // An F1E job on TABLE whose "Custom" output holds the fields NAMES, run from Start to its end, its
     // rejects read into the grid.
     void RunJob(const std::string& table, const std::vector<std::string>& names, bool textFiles = false) {
-        started.ShowPage(AddressJobConfig(table), OutputConfigurationPageIndex);
-        auto& output = *wizard.PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex);
-        output.OutputTypeList()->setCurrentIndex(output_type::Custom);
-        for (const std::string& name : names) {
-            const auto found =
-                output.AvailableList()->findItems(QString::fromStdString(name), Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1) << name;
-            output.AvailableList()->clearSelection();
-            found.front()->setSelected(true);
-            ClickWidget(output.AddButton());
-        }
-        if (textFiles) {
-            ClickWidget(output.TextFilesCheck());
-            started.dialogs.AnswerFile(ErrorFile());
-            ClickWidget(output.ErrorBrowseButton());
-            started.dialogs.AnswerFile(OutputFile());
-            ClickWidget(output.OutputBrowseButton());
-        } else {
-            output.OutputNameBox()->setText(QStringLiteral("FixOut"));
-            output.ErrorNameBox()->setText(QStringLiteral("FixErr"));
-        }
-        output.EnableMaxRejectsCheck()->setChecked(false);
+        started.ChooseCustomOutput(table, names, textFiles ? OutputFile() : "FixOut",
+                                   textFiles ? ErrorFile() : "FixErr", textFiles);
+        wizard.PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex)
+            ->EnableMaxRejectsCheck()
+            ->setChecked(false);
         ClickWidget(wizard.NextPushButton());
         ASSERT_EQ(wizard.CurrentIndex(), FunctionProcessingPageIndex);
         EXPECT_FALSE(Page().Tabs()->isTabEnabled(ProcessingPage::RejectsTab));

@@ -45,27 +45,8 @@ class ResultsTest : public ::testing::Test {
 
     // An F1E job on TABLE whose "Custom" output holds the fields NAMES, run from Start to its end.
     void RunJob(const std::string& table, const std::vector<std::string>& names, bool textFiles = false) {
-        started.ShowPage(AddressJobConfig(table), OutputConfigurationPageIndex);
-        auto& output = *wizard.PageAs<OutputConfigurationPage>(OutputConfigurationPageIndex);
-        output.OutputTypeList()->setCurrentIndex(output_type::Custom);
-        for (const std::string& name : names) {
-            const auto found =
-                output.AvailableList()->findItems(QString::fromStdString(name), Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1) << name;
-            output.AvailableList()->clearSelection();
-            found.front()->setSelected(true);
-            ClickWidget(output.AddButton());
-        }
-        if (textFiles) {
-            ClickWidget(output.TextFilesCheck());
-            started.dialogs.AnswerFile(dir.File("err.txt"));
-            ClickWidget(output.ErrorBrowseButton());
-            started.dialogs.AnswerFile(dir.File("out.txt"));
-            ClickWidget(output.OutputBrowseButton());
-        } else {
-            output.OutputNameBox()->setText(QStringLiteral("PicOut"));
-            output.ErrorNameBox()->setText(QStringLiteral("PicErr"));
-        }
+        started.ChooseCustomOutput(table, names, textFiles ? dir.File("out.txt") : "PicOut",
+                                   textFiles ? dir.File("err.txt") : "PicErr", textFiles);
         ClickWidget(wizard.NextPushButton());
         ASSERT_EQ(wizard.CurrentIndex(), FunctionProcessingPageIndex);
         EXPECT_FALSE(Page().Tabs()->isTabEnabled(ProcessingPage::ResultsTab));

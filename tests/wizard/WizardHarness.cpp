@@ -1,11 +1,19 @@
 #include "tests/wizard/WizardHarness.h"
 
+#include "wizard/OutputConfigurationPage.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -110,6 +118,30 @@ void StartedWizard::ShowPage(const Configuration& config, int page) {
     app.NewJob();
     wizard->SetWizardButtons(wizard::BackButton | wizard::NextButton); // as the page before leaves them
     wizard->SetActivePage(page);
+}
+
+void StartedWizard::ChooseCustomOutput(const std::string& table, const std::vector<std::string>& names,
+                                       const std::string& output, const std::string& errors, bool textFiles) {
+    ShowPage(AddressJobConfig(table), wizard::OutputConfigurationPageIndex);
+    auto& page = *wizard->PageAs<wizard::OutputConfigurationPage>(wizard::OutputConfigurationPageIndex);
+    page.OutputTypeList()->setCurrentIndex(output_type::Custom);
+    for (const std::string& name : names) {
+        const auto found = page.AvailableList()->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        page.AvailableList()->clearSelection();
+        found.front()->setSelected(true);
+        ClickWidget(page.AddButton());
+    }
+    if (textFiles) {
+        ClickWidget(page.TextFilesCheck());
+        dialogs.AnswerFile(errors);
+        ClickWidget(page.ErrorBrowseButton());
+        dialogs.AnswerFile(output);
+        ClickWidget(page.OutputBrowseButton());
+    } else {
+        page.OutputNameBox()->setText(QString::fromStdString(output));
+        page.ErrorNameBox()->setText(QString::fromStdString(errors));
+    }
 }
 
 StartedWizard::~StartedWizard() {

@@ -54,6 +54,10 @@ struct StartedWizard {
     // The configuration as a loaded .TQI (or the pages before) left it, its job made, and PAGE shown with
     // Back and Next usable.
     void ShowPage(const Configuration& config, int page);
+    // The output page of an F1E job on TABLE, filled as a person does: the "Custom" fields NAMES, written
+    // to the tables OUTPUT and ERRORS, or with TEXTFILES to those files, picked through the file dialogs.
+    void ChooseCustomOutput(const std::string& table, const std::vector<std::string>& names,
+                            const std::string& output, const std::string& errors, bool textFiles);
 
     wizard::ScriptedDialogs dialogs;
     wizard::Application app{dialogs};
