@@ -8,6 +8,7 @@
 #include "wizard/Wizard.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -193,8 +195,9 @@ ProcessingPage::ProcessingPage(Wizard& wizard)
     summary_->setSelectionMode(QAbstractItemView::NoSelection);
     summary_->setHeaderLabels({QStringLiteral("Return code"), QStringLiteral("Reason code"),
                                QStringLiteral("Rows"), QStringLiteral("Percent"), QStringLiteral("Text")});
-    // Every column as wide as its contents, the engine's words never cut: a narrow window scrolls them.
-    summary_->header()->setStretchLastSection(false);
+    // Every column as wide as its contents, the engine's text filling the rest of the row (ShowSummary
+    // lets a text wider than that scroll rather than be cut).
+    summary_->header()->setStretchLastSection(true);
     summary_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     summaryLabel_->setBuddy(summary_);
     layout->addWidget(summaryLabel_);
@@ -531,6 +534,30 @@ void ProcessingPage::ShowSummary(const JobOutcome& outcome) {
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     }
+    FitSummaryText();
+}
+
+void ProcessingPage::FitSummaryText() {
+    // A stretched last column is cut at the view's edge: one wider than the room left scrolls instead. The
+    // other columns are as wide as their contents already.
+    constexpr int textColumn = 4;
+    int needed = 0;
+    for (int column = 0; column < textColumn; ++column) {
+        needed += summary_->header()->sectionSize(column);
+    }
+    int text = summary_->header()->sectionSizeHint(textColumn);
+    const QFontMetrics metrics = summary_->fontMetrics();
+    constexpr int cellMargins = 12;
+    for (int row = 0; row < summary_->topLevelItemCount(); ++row) {
+        text = std::max(text, metrics.horizontalAdvance(summary_->topLevelItem(row)->text(textColumn)) +
+                                  cellMargins);
+    }
+    summary_->header()->setStretchLastSection(needed + text <= summary_->viewport()->width());
+}
+
+void ProcessingPage::resizeEvent(QResizeEvent* event) {
+    WizardPage::resizeEvent(event);
+    FitSummaryText();
 }
 
 } // namespace qeltraq::wizard

@@ -74,6 +74,9 @@ class ProcessingPage : public WizardPage {
     // The last run has ended and the page is idle again.
     void RunFinished();
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     class Observer;
     friend class Observer;
@@ -83,6 +86,8 @@ class ProcessingPage : public WizardPage {
     void ShowProgress();
     void RunEnded();
     void ShowSummary(const JobOutcome& outcome);
+    // The engine's text column fills the row where it fits, and scrolls where it does not.
+    void FitSummaryText();
     void ClearResults();
     // The page busy with a run or re-run: Start disabled, no wizard button usable (Finish shown disabled),
     // Cancel enabled, flags, messages, progress and the table of codes cleared.
